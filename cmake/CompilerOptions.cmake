@@ -1,0 +1,30 @@
+# Warnings, optimisation and sanitizers for every target of the project,
+# through the interface target tessaloom_options.
+add_library(tessaloom_options INTERFACE)
+
+if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+  target_compile_options(tessaloom_options INTERFACE -Wall -Wextra -Wpedantic
+    # The same bits on every code path, AVX2 clone or not.
+    -ffp-contract=off)
+  if(TESSALOOM_WERROR)
+    target_compile_options(tessaloom_options INTERFACE -Werror)
+  endif()
+  if(TESSALOOM_NATIVE)
+    target_compile_options(tessaloom_options INTERFACE -march=native)
+  endif()
+  if(TESSALOOM_SANITIZE)
+    # GCC's -fsanitize=undefined leaves out float-cast-overflow.
+    set(_san -fsanitize=address,undefined,float-cast-overflow
+             -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    target_compile_options(tessaloom_options INTERFACE ${_san})
+    target_link_options(tessaloom_options INTERFACE ${_san})
+  endif()
+  string(REPLACE "-O2" "-O3" CMAKE_CXX_FLAGS_RELEASE "${CMAKE_CXX_FLAGS_RELEASE}")
+  string(REPLACE "-O2" "-O3" CMAKE_CXX_FLAGS_RELWITHDEBINFO
+         "${CMAKE_CXX_FLAGS_RELWITHDEBINFO}")
+elseif(MSVC)
+  target_compile_options(tessaloom_options INTERFACE /W4 /fp:precise)
+  if(TESSALOOM_WERROR)
+    target_compile_options(tessaloom_options INTERFACE /WX)
+  endif()
+endif()

@@ -1,0 +1,43 @@
+// The single gate between the program and SDL2.
+//
+// Each wrapper carries the name of the SDL function it forwards to. The
+// guarded ones end the process with one line on standard output when SDL
+// reports a failure, so no caller ever sees an SDL error.
+#pragma once
+
+#include <SDL.h>
+
+class CSDL {
+ public:
+  void Init(Uint32 flags);
+  void Quit();
+  void Delay(Uint32 ms);
+  int PollEvent(SDL_Event* event);
+
+  SDL_Window* CreateWindow(const char* title, int x, int y, int w, int h,
+                           Uint32 flags);
+  void DestroyWindow(SDL_Window* window);
+
+  SDL_Renderer* CreateRenderer(SDL_Window* window, int index, Uint32 flags);
+  void DestroyRenderer(SDL_Renderer* renderer);
+  void SetRenderDrawColor(SDL_Renderer* renderer, Uint8 r, Uint8 g, Uint8 b,
+                          Uint8 a);
+  void RenderClear(SDL_Renderer* renderer);
+  void RenderCopy(SDL_Renderer* renderer, SDL_Texture* texture,
+                  const SDL_Rect* source, const SDL_Rect* destination);
+  void RenderPresent(SDL_Renderer* renderer);
+
+  SDL_Texture* CreateTexture(SDL_Renderer* renderer, Uint32 format, int access,
+                             int w, int h);
+  void UpdateTexture(SDL_Texture* texture, const SDL_Rect* rect,
+                     const void* pixels, int pitch);
+  void DestroyTexture(SDL_Texture* texture);
+
+  Uint64 GetPerformanceCounter();
+  Uint64 GetPerformanceFrequency();
+
+ private:
+  [[noreturn]] void Fatal(const char* name);
+};
+
+extern CSDL sdl;
