@@ -1,0 +1,96 @@
+// A failing guarded SDL call ends the process with exactly one line on
+// standard output and status 1. Each case runs csdl_child.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/child_process.h"
+
+namespace {
+
+const std::string kDummy = "SDL_VIDEODRIVER=dummy";
+const std::string kSoftware = "SDL_RENDER_DRIVER=software";
+
+ChildResult RunScenario(const std::string& scenario, std::vector<std::string> env) {
+  return RunChild({CSDL_CHILD, scenario}, env);
+}
+
+struct FatalCase {
+  const char* scenario;
+  const char* wrapper;
+  std::vector<std::string> env;
+};
+
+// Every failure here is a real one, provoked through SDL itself.
+const FatalCase kRealFailures[] = {
+    {"Init", "CSDL::Init", {"SDL_VIDEODRIVER=no-such-driver"}},
+    {"CreateWindow", "CSDL::CreateWindow", {kDummy}},
+    {"CreateRenderer", "CSDL::CreateRenderer", {kDummy}},
+    {"SetRenderDrawColor", "CSDL::SetRenderDrawColor", {kDummy}},
+    {"RenderClear", "CSDL::RenderClear", {kDummy}},
+    {"CreateTexture", "CSDL::CreateTexture", {kDummy, kSoftware}},
+    {"UpdateTexture", "CSDL::UpdateTexture", {kDummy, kSoftware}},
+    {"RenderCopy", "CSDL::RenderCopy", {kDummy, kSoftware}},
+};
+
+TEST(CsdlFatal, EveryGuardedWrapperPrintsItsLineAndExits1) {
+  for (const FatalCase& c : kRealFailures) {
+    // A known error text, so the whole line can be compared byte for byte.
+    std::vector<std::string> env = c.env;
+    env.push_back("SPY_ERROR_TEXT=the reason");
+    const ChildResult r = RunScenario(c.scenario, env);
+    EXPECT_TRUE(r.exited) << c.scenario;
+    EXPECT_EQ(r.status, 1) << c.scenario;
+    EXPECT_EQ(r.out, "Error in " + std::string(c.wrapper) + " : the reason\n")
+        << c.scenario;
+  }
+}
+
+TEST(CsdlFatal, LineCarriesSdlsOwnErrorText) {
+  for (const FatalCase& c : kRealFailures) {
+    const ChildResult r = RunScenario(c.scenario, c.env);
+    const std::string prefix = "Error in " + std::string(c.wrapper) + " : ";
+    EXPECT_EQ(r.status, 1) << c.scenario;
+    ASSERT_GT(r.out.size(), prefix.size() + 1) << c.scenario << ": " << r.out;
+    EXPECT_EQ(r.out.compare(0, prefix.size(), prefix), 0) << r.out;
+    // One line: the newline is the last byte and the only one.
+    EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << r.out;
+  }
+  EXPECT_EQ(RunScenario("Init", {"SDL_VIDEODRIVER=no-such-driver"}).out,
+            "Error in CSDL::Init : no-such-driver not available\n");
+}
+
+TEST(CsdlFatal, AnyNonzeroInitResultIsAFailure) {
+  for (const char* result : {"1", "-1", "42"}) {
+    const ChildResult r =
+        RunScenario("Init", {kDummy, std::string("SPY_INIT_RESULT=") + result,
+                     "SPY_ERROR_TEXT=faked"});
+    EXPECT_EQ(r.status, 1) << result;
+    EXPECT_EQ(r.out, "Error in CSDL::Init : faked\n") << result;
+  }
+}
+
+TEST(CsdlFatal, EmptyErrorTextStillGivesTheWholeLine) {
+  const ChildResult r = RunScenario("RenderClear", {kDummy, "SPY_ERROR_TEXT="});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "Error in CSDL::RenderClear : \n");
+}
+
+TEST(CsdlFatal, EmptyEventQueueIsNoFailure) {
+  const ChildResult r = RunScenario("PollEvent", {kDummy});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "survived\n");
+}
+
+TEST(CsdlFatal, CanvasInitStopsAtTheFirstFailingCall) {
+  // No video at all: SDL_Init fails and nothing after it runs.
+  ChildResult r = RunScenario("CanvasInit", {"SDL_VIDEODRIVER=no-such-driver"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "Error in CSDL::Init : no-such-driver not available\n");
+  // Video but no accelerated renderer.
+  r = RunScenario("CanvasInit", {kDummy, "SDL_RENDER_DRIVER=no-such-renderer"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out.rfind("Error in CSDL::CreateRenderer : ", 0), 0u) << r.out;
+}
+
+}  // namespace
