@@ -7,12 +7,14 @@
 #include <ctime>
 
 #include "app/draw_field.h"
+#include "app/float_mode.h"
 #include "framework/CCanvas.h"
 #include "framework/CInput.h"
 #include "simulation/field.h"
 #include "simulation/step.h"
 
 int main(int /*argc*/, char* /*argv*/[]) {
+  FlushSubnormalsToZero();
   canvas.Init("Tessaloom", sim::kCells, sim::kCells);
   canvas.CreateBuffer();
   canvas.Clear(CColor(0, 0, 0, 255));
