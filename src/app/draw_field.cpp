@@ -3,11 +3,12 @@
 #include "app/draw_field.h"
 
 #include "framework/CCanvas.h"
+#include "simulation/clones.h"
 #include "simulation/field.h"
 
 namespace {
 
-void DrawRow(int y, const double* __restrict u, const double* __restrict v) {
+TESSALOOM_CLONED void DrawRow(int y, const double* __restrict u, const double* __restrict v) {
   for (int x = 0; x < sim::kCells; ++x)
     canvas.SetPixel(x, y, CellColor(u[x], v[x]));
 }

@@ -2,16 +2,19 @@
 // V in blue.
 #pragma once
 
+#include <cmath>
+
 #include "framework/CColor.h"
 
 // Low 8 bits of 255 * value truncated toward zero to a 32-bit int, so values
 // outside [0, 1] wrap around rather than saturate. A product outside the
 // int32 range, or NaN, gives 0; it is zeroed before the conversion, which
-// would otherwise be undefined.
+// would otherwise be undefined. One test on |product| covers both ends: a
+// product in (-2^31 - 1, -2^31] truncates to -2^31, whose low byte is 0 too.
 inline Uint8 Channel(double value) {
   const double product = 255.0 * value;
-  const bool inRange = (product > -2147483649.0) & (product < 2147483648.0);
-  return static_cast<Uint8>(static_cast<Sint32>(inRange ? product : 0.0));
+  const double safe = std::fabs(product) < 2147483648.0 ? product : 0.0;
+  return static_cast<Uint8>(static_cast<Sint32>(safe));
 }
 
 inline CColor CellColor(double u, double v) {

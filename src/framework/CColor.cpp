@@ -6,7 +6,9 @@
 #include <type_traits>
 
 static_assert(sizeof(CColor) == 4, "one ARGB8888 pixel");
-static_assert(std::is_standard_layout<CColor>::value, "plain bytes");
+static_assert(std::is_standard_layout<CColor>::value &&
+                  std::is_trivially_copyable<CColor>::value,
+              "plain bytes, copied as a word");
 static_assert(offsetof(CColor, b) == 0 && offsetof(CColor, g) == 1 &&
                   offsetof(CColor, r) == 2 && offsetof(CColor, a) == 3,
               "memory order b, g, r, a");

@@ -2,7 +2,10 @@
 // of CColor is an image that SDL can upload as it lies.
 #pragma once
 
+#include <SDL_endian.h>
 #include <SDL_stdinc.h>
+
+#include <cstring>
 
 class CColor {
  public:
@@ -12,17 +15,25 @@ class CColor {
   Uint8 a;
 
   // Opaque black.
-  CColor() : b(0), g(0), r(0), a(255) {}
+  CColor() : CColor(0, 0, 0, 255) {}
   CColor(Uint8 red, Uint8 green, Uint8 blue, Uint8 alpha)
-      : b(blue), g(green), r(red), a(alpha) {}
+      : CColor(Uint32{alpha} << 24 | Uint32{red} << 16 | Uint32{green} << 8 |
+               Uint32{blue}) {}
   // From a packed 0xAARRGGBB value.
-  explicit CColor(Uint32 packed)
-      : b(static_cast<Uint8>(packed)),
-        g(static_cast<Uint8>(packed >> 8)),
-        r(static_cast<Uint8>(packed >> 16)),
-        a(static_cast<Uint8>(packed >> 24)) {}
+  explicit CColor(Uint32 packed) {
+#if SDL_BYTEORDER == SDL_LIL_ENDIAN
+    // One word store rather than four byte stores: the drawing loop, which
+    // builds 160,000 colours a frame, vectorises far better this way.
+    std::memcpy(this, &packed, sizeof packed);
+#else
+    b = static_cast<Uint8>(packed);
+    g = static_cast<Uint8>(packed >> 8);
+    r = static_cast<Uint8>(packed >> 16);
+    a = static_cast<Uint8>(packed >> 24);
+#endif
+  }
 
-  // The four bytes read as one little-endian word: 0xAARRGGBB.
+  // The four bytes as 0xAARRGGBB.
   Uint32 value() const {
     return Uint32{a} << 24 | Uint32{r} << 16 | Uint32{g} << 8 | Uint32{b};
   }

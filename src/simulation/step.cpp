@@ -4,20 +4,11 @@
 // three output rows, then a vertical 1-4-1 pass. Each loop runs along a row
 // through a small kernel over __restrict pointers; without them GCC fears
 // aliasing between the static arrays and keeps the loops scalar. The kernels
-// are cloned for AVX2 where the processor has it; -ffp-contract=off keeps
-// every clone bit-identical.
+// are cloned for AVX2 where the processor has it.
 #include "simulation/step.h"
 
+#include "simulation/clones.h"
 #include "simulation/field.h"
-
-#if defined(__linux__) && defined(__x86_64__) && defined(__has_attribute)
-#if __has_attribute(target_clones)
-#define SIM_KERNEL __attribute__((target_clones("avx2", "default")))
-#endif
-#endif
-#ifndef SIM_KERNEL
-#define SIM_KERNEL
-#endif
 
 namespace sim {
 namespace {
@@ -44,17 +35,17 @@ void WrapHalo(Plane& a) {
 }
 
 // Rows are passed from column 0; the kernels write columns 1..kCells.
-SIM_KERNEL void RowPass(double* __restrict h, const double* __restrict f) {
+TESSALOOM_CLONED void RowPass(double* __restrict h, const double* __restrict f) {
   for (int c = 1; c <= kCells; ++c) h[c] = (4.0 * f[c] + f[c - 1]) + f[c + 1];
 }
 
-SIM_KERNEL void ColumnPass(double* __restrict s, const double* __restrict up,
+TESSALOOM_CLONED void ColumnPass(double* __restrict s, const double* __restrict up,
                            const double* __restrict mid,
                            const double* __restrict down) {
   for (int c = 1; c <= kCells; ++c) s[c] = (4.0 * mid[c] + up[c]) + down[c];
 }
 
-SIM_KERNEL void UpdateRow(double* __restrict nextU, double* __restrict nextV,
+TESSALOOM_CLONED void UpdateRow(double* __restrict nextU, double* __restrict nextV,
                           const double* __restrict u,
                           const double* __restrict v,
                           const double* __restrict su,
