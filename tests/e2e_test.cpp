@@ -114,7 +114,12 @@ class EndToEnd : public testing::Test {
   // Starts the program and waits for its window.
   Window Start(std::vector<std::string> args = {}) {
     args.insert(args.begin(), TESSALOOM_EXE);
-    app.reset(new ChildProcess(args, {"DISPLAY=" + x.name()}));
+    // In sanitized builds: the X11 path loads Mesa and D-Bus, which keep a
+    // few allocations at exit that LeakSanitizer cannot even name once the
+    // driver is unloaded. Leaks of ours are checked by the headless runs.
+    app.reset(new ChildProcess(
+        args, {"DISPLAY=" + x.name(),
+               "ASAN_OPTIONS=detect_leaks=0:halt_on_error=1"}));
     return FindWindow(x.display(), "Tessaloom", 15000);
   }
   XServer x;
