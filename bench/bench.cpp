@@ -39,8 +39,10 @@ struct Snapshot {
 
 Snapshot Take() {
   Snapshot s;
-  s.u.assign(&sim::gridU[0][0][0], &sim::gridU[0][0][0] + sizeof sim::gridU / 8);
-  s.v.assign(&sim::gridV[0][0][0], &sim::gridV[0][0][0] + sizeof sim::gridV / 8);
+  s.u.assign(&sim::gridU[0][0][0],
+             &sim::gridU[0][0][0] + sizeof sim::gridU / 8);
+  s.v.assign(&sim::gridV[0][0][0],
+             &sim::gridV[0][0][0] + sizeof sim::gridV / 8);
   s.current = sim::current;
   return s;
 }
@@ -90,9 +92,9 @@ double MaxV() {
 }
 
 void CountCells(benchmark::State& state, int perIteration) {
-  state.counters["cells/s"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * perIteration,
-      benchmark::Counter::kIsRate);
+  state.counters["cells/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * perIteration,
+                         benchmark::Counter::kIsRate);
 }
 
 void BM_Step(benchmark::State& state) {

@@ -32,7 +32,8 @@ TEST(CColor, BytesAreBlueGreenRedAlphaInMemory) {
       {CColor(0x12, 0x34, 0x56, 0x78), {0x56, 0x34, 0x12, 0x78}, 0x78123456u},
       {CColor(0x78123456u), {0x56, 0x34, 0x12, 0x78}, 0x78123456u},
       // Wider integers keep their low 8 bits.
-      {CColor(Wide(256 + 7), Wide(512), Wide(-1), 255), {255, 0, 7, 255},
+      {CColor(Wide(256 + 7), Wide(512), Wide(-1), 255),
+       {255, 0, 7, 255},
        0xFF0700FFu},
   };
   for (const Case& c : cases) {
@@ -66,10 +67,10 @@ class CanvasTest : public testing::Test {
   // What the window shows, as packed ARGB8888 values.
   std::vector<Uint32> ReadBack() {
     std::vector<Uint32> shown(kW * kH);
-    EXPECT_EQ(SDL_RenderReadPixels(canvas.renderer, nullptr,
-                                   SDL_PIXELFORMAT_ARGB8888, shown.data(),
-                                   kW * 4),
-              0)
+    EXPECT_EQ(
+        SDL_RenderReadPixels(canvas.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888,
+                             shown.data(), kW * 4),
+        0)
         << SDL_GetError();
     return shown;
   }
@@ -113,7 +114,8 @@ TEST_F(CanvasTest, ClearWithoutBufferClearsTheRenderTarget) {
   for (Uint32 shown : ReadBack()) ASSERT_EQ(shown, 0xFF0A141Eu);
   Uint8 r, g, b, a;
   SDL_GetRenderDrawColor(canvas.renderer, &r, &g, &b, &a);
-  EXPECT_EQ((std::vector<int>{r, g, b, a}), (std::vector<int>{10, 20, 30, 255}));
+  EXPECT_EQ((std::vector<int>{r, g, b, a}),
+            (std::vector<int>{10, 20, 30, 255}));
 }
 
 TEST_F(CanvasTest, PresentUploadsTheBufferAsItLies) {
@@ -153,8 +155,11 @@ TEST_F(CanvasTest, DrawLineFollowsBresenhamWithItsTieRule) {
       {5, 2, 1, 2, {{5, 2}, {4, 2}, {3, 2}, {2, 2}, {1, 2}}},
       {3, 0, 3, 4, {{3, 0}, {3, 1}, {3, 2}, {3, 3}, {3, 4}}},
       {3, 4, 3, 0, {{3, 4}, {3, 3}, {3, 2}, {3, 1}, {3, 0}}},
-      {7, 5, 0, 0, {{7, 5}, {6, 4}, {5, 4}, {4, 3}, {3, 2}, {2, 1}, {1, 1},
-                    {0, 0}}},
+      {7,
+       5,
+       0,
+       0,
+       {{7, 5}, {6, 4}, {5, 4}, {4, 3}, {3, 2}, {2, 1}, {1, 1}, {0, 0}}},
       {2, 2, 2, 2, {}},
   };
   canvas.CreateBuffer();

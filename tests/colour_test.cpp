@@ -29,10 +29,10 @@ TEST(Channel, TruncatesAndWrapsAround) {
       {-inf, 0},
       {std::nan(""), 0},
       // Products just inside and just outside the int32 range.
-      {8421504.5, 255},   // 2147483647.5 -> 2147483647
-      {8421504.6, 0},     // above 2^31 - 1 once truncated
-      {-8421504.5, 1},    // -2147483647.5 -> -2147483647 = 0x80000001
-      {-8421505.0, 0},    // -2147483775
+      {8421504.5, 255},  // 2147483647.5 -> 2147483647
+      {8421504.6, 0},    // above 2^31 - 1 once truncated
+      {-8421504.5, 1},   // -2147483647.5 -> -2147483647 = 0x80000001
+      {-8421505.0, 0},   // -2147483775
   };
   for (const Case& c : cases)
     EXPECT_EQ(Channel(c.value), c.expected) << c.value;
@@ -40,7 +40,8 @@ TEST(Channel, TruncatesAndWrapsAround) {
 
 TEST(Channel, CellColourIsRedFromUAndBlueFromV) {
   EXPECT_EQ(CellColor(1.0, 0.0).value(), 0xFFFF0000u);
-  EXPECT_EQ(CellColor(0.0936, 1.4260).value(), 0xFF17006Bu);  // red 23, blue 107
+  EXPECT_EQ(CellColor(0.0936, 1.4260).value(),
+            0xFF17006Bu);  // red 23, blue 107
   EXPECT_EQ(CellColor(std::nan(""), 0.5).value(), 0xFF00007Fu);
 }
 

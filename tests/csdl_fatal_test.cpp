@@ -11,7 +11,8 @@ namespace {
 const std::string kDummy = "SDL_VIDEODRIVER=dummy";
 const std::string kSoftware = "SDL_RENDER_DRIVER=software";
 
-ChildResult RunScenario(const std::string& scenario, std::vector<std::string> env) {
+ChildResult RunScenario(const std::string& scenario,
+                        std::vector<std::string> env) {
   return RunChild({CSDL_CHILD, scenario}, env);
 }
 
@@ -64,7 +65,7 @@ TEST(CsdlFatal, AnyNonzeroInitResultIsAFailure) {
   for (const char* result : {"1", "-1", "42"}) {
     const ChildResult r =
         RunScenario("Init", {kDummy, std::string("SPY_INIT_RESULT=") + result,
-                     "SPY_ERROR_TEXT=faked"});
+                             "SPY_ERROR_TEXT=faked"});
     EXPECT_EQ(r.status, 1) << result;
     EXPECT_EQ(r.out, "Error in CSDL::Init : faked\n") << result;
   }

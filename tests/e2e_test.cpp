@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 // clang-format off
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 // clang-format on
 #include <signal.h>
@@ -32,6 +33,9 @@ class XServer {
     if (line.empty()) return;
     name_ = ":" + line;
     display_ = XOpenDisplay(name_.c_str());
+    // A window may vanish between listing it and asking for its name;
+    // Xlib's default handler would end the test for that.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
   }
   ~XServer() {
     if (display_ != nullptr) XCloseDisplay(display_);
@@ -45,8 +49,28 @@ class XServer {
   Display* display_ = nullptr;
 };
 
-// The top-level window titled `title`, or 0 once the time is up.
-Window FindWindow(Display* display, const char* title, int timeoutMs) {
+// The process that owns a window, from the _NET_WM_PID that SDL sets.
+long WindowPid(Display* display, Window window) {
+  Atom type;
+  int format;
+  unsigned long items, left;
+  unsigned char* data = nullptr;
+  long pid = -1;
+  if (XGetWindowProperty(display, window,
+                         XInternAtom(display, "_NET_WM_PID", False), 0, 1,
+                         False, XA_CARDINAL, &type, &format, &items, &left,
+                         &data) == Success &&
+      data != nullptr) {
+    if (items == 1 && format == 32) pid = *reinterpret_cast<long*>(data);
+    XFree(data);
+  }
+  return pid;
+}
+
+// The top-level window of process `pid` titled `title`, or 0 once the time
+// is up. The pid keeps a window of an earlier run, not yet torn down, out.
+Window FindWindow(Display* display, const char* title, long pid,
+                  int timeoutMs) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   while (Clock::now() < deadline) {
     Window root, parent, *children = nullptr;
@@ -57,7 +81,9 @@ Window FindWindow(Display* display, const char* title, int timeoutMs) {
     for (unsigned i = 0; i < count && found == 0; ++i) {
       char* name = nullptr;
       if (XFetchName(display, children[i], &name) && name != nullptr) {
-        if (std::string(name) == title) found = children[i];
+        if (std::string(name) == title &&
+            WindowPid(display, children[i]) == pid)
+          found = children[i];
         XFree(name);
       }
     }
@@ -75,8 +101,8 @@ void RequestClose(Display* display, Window window) {
   event.xclient.window = window;
   event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
   event.xclient.format = 32;
-  event.xclient.data.l[0] = static_cast<long>(
-      XInternAtom(display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[0] =
+      static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
   event.xclient.data.l[1] = CurrentTime;
   XSendEvent(display, window, False, NoEventMask, &event);
   XFlush(display);
@@ -120,7 +146,7 @@ class EndToEnd : public testing::Test {
     app.reset(new ChildProcess(
         args, {"DISPLAY=" + x.name(),
                "ASAN_OPTIONS=detect_leaks=0:halt_on_error=1"}));
-    return FindWindow(x.display(), "Tessaloom", 15000);
+    return FindWindow(x.display(), "Tessaloom", app->pid(), 15000);
   }
   XServer x;
   std::unique_ptr<ChildProcess> app;
@@ -171,8 +197,7 @@ TEST(EndToEndNoVideo, UnknownVideoDriverPrintsTheErrorLineAndExits1) {
       RunChild({TESSALOOM_EXE}, {"SDL_VIDEODRIVER=no-such-driver"});
   EXPECT_TRUE(result.exited);
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.out,
-            "Error in CSDL::Init : no-such-driver not available\n");
+  EXPECT_EQ(result.out, "Error in CSDL::Init : no-such-driver not available\n");
 }
 
 }  // namespace

@@ -116,10 +116,10 @@ TEST_F(FrameLoopTest, PixelXYShowsCellYPlusOneXPlusOneOfBufferZero) {
   ASSERT_EQ(spy::uploads.size(), 1u);
   for (int y = 0; y < 400; ++y)
     for (int x = 0; x < 400; ++x)
-      ASSERT_EQ(spy::uploads[0][y * 400 + x],
-                CellColor(sim::gridU[0][y + 1][x + 1],
-                          sim::gridV[0][y + 1][x + 1])
-                    .value())
+      ASSERT_EQ(
+          spy::uploads[0][y * 400 + x],
+          CellColor(sim::gridU[0][y + 1][x + 1], sim::gridV[0][y + 1][x + 1])
+              .value())
           << x << "," << y;
 }
 

@@ -96,8 +96,8 @@ TEST_F(InputTest, MotionBeforeAPressMovesThenThePressPointWins) {
   Down(SDL_BUTTON_RIGHT, 70, 80);
   Down(SDL_BUTTON_LEFT, 90, 100);  // a later press still moves it
   in.Poll();
-  ExpectState(CInput::kLeft | CInput::kRight, CInput::kLeft | CInput::kRight,
-              0, 90, 100);
+  ExpectState(CInput::kLeft | CInput::kRight, CInput::kLeft | CInput::kRight, 0,
+              90, 100);
 }
 
 TEST_F(InputTest, MiddleButtonMovesThePositionButSetsNoBit) {

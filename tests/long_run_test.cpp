@@ -78,8 +78,8 @@ TEST_P(LongRunTest, StaysFiniteAndReturnsToTheUnitRange) {
             << "step " << step << " at " << r << "," << c;
         if (!InUnitRange(u) || !InUnitRange(v)) {
           lastOutside = step;
-          ASSERT_LE(step, kSettled) << "U " << u << " V " << v << " at " << r
-                                    << "," << c;
+          ASSERT_LE(step, kSettled)
+              << "U " << u << " V " << v << " at " << r << "," << c;
         }
       }
   }
@@ -162,8 +162,8 @@ TEST(Torus, AShiftedPatternEvolvesIntoTheShiftedField) {
   };
   // Seeds lie 10 cells or more from every edge; these shifts carry them
   // across the wrap in rows, in columns and in both.
-  for (const Shift s : {Shift{0, 395}, Shift{393, 0}, Shift{137, 263},
-                        Shift{399, 399}}) {
+  for (const Shift s :
+       {Shift{0, 395}, Shift{393, 0}, Shift{137, 263}, Shift{399, 399}}) {
     current = 0;
     CopyShifted(startU, gridU[0], s.dr, s.dc);
     CopyShifted(startV, gridV[0], s.dr, s.dc);

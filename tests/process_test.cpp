@@ -72,9 +72,9 @@ TEST(HeadlessRun, TwentyThousandFramesInFlatMemoryThenACleanClose) {
   }
   std::cout << "resident: " << samples.front().second << " KiB at frame "
             << samples.front().first << ", " << baseline << " KiB at frame "
-            << kWarmUpFrames << ", highest after it " << highest
-            << " KiB, " << samples.back().second << " KiB at frame "
-            << samples.back().first << "\n";
+            << kWarmUpFrames << ", highest after it " << highest << " KiB, "
+            << samples.back().second << " KiB at frame " << samples.back().first
+            << "\n";
   EXPECT_LE(highest - baseline, kToleranceKib);
 }
 

@@ -66,7 +66,8 @@ TEST_F(FieldTest, InitialPatternIsUniformWithSeedsOfVInBufferZero) {
       if (v == kSeedV) {
         ++seeded;
         // So the initial halo already agrees with the torus wrap.
-        ASSERT_TRUE(r >= 10 && r <= 398 && c >= 10 && c <= 398) << r << "," << c;
+        ASSERT_TRUE(r >= 10 && r <= 398 && c >= 10 && c <= 398)
+            << r << "," << c;
       }
     }
   EXPECT_GT(seeded, 0);
@@ -156,9 +157,9 @@ TEST_F(FieldTest, ChangeAtCornerCellReachesItsEightTorusNeighbours) {
     double v;
   };
   const Neighbour expected[] = {
-      {1, 2, edge},         {2, 1, edge},          {1, 400, edge},
-      {400, 1, edge},       {2, 2, diagonal},      {2, 400, diagonal},
-      {400, 2, diagonal},   {400, 400, diagonal},
+      {1, 2, edge},       {2, 1, edge},         {1, 400, edge},
+      {400, 1, edge},     {2, 2, diagonal},     {2, 400, diagonal},
+      {400, 2, diagonal}, {400, 400, diagonal},
   };
   int touched = 0;
   for (int r = 1; r <= kCells; ++r)
@@ -220,8 +221,7 @@ TEST_F(FieldTest, StepKeepsReadInteriorAndWrittenHaloAndFlipsCurrent) {
   Step();
   EXPECT_EQ(current, 1);
   for (int r = 1; r <= kCells; ++r)
-    for (int c = 1; c <= kCells; ++c)
-      ASSERT_EQ(gridV[0][r][c], before[r][c]);
+    for (int c = 1; c <= kCells; ++c) ASSERT_EQ(gridV[0][r][c], before[r][c]);
   for (int c = 0; c < kSide; ++c) {
     ASSERT_EQ(gridU[1][0][c], 7.0);
     ASSERT_EQ(gridV[1][401][c], 8.0);

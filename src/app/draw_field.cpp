@@ -8,7 +8,8 @@
 
 namespace {
 
-TESSALOOM_CLONED void DrawRow(int y, const double* __restrict u, const double* __restrict v) {
+TESSALOOM_CLONED void DrawRow(int y, const double* __restrict u,
+                              const double* __restrict v) {
   for (int x = 0; x < sim::kCells; ++x)
     canvas.SetPixel(x, y, CellColor(u[x], v[x]));
 }

@@ -22,8 +22,7 @@ void CCanvas::CreateBuffer() {
   texture = sdl.CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
                               SDL_TEXTUREACCESS_STATIC, width, height);
   pixels = new CColor[width * height];
-  std::memset(static_cast<void*>(pixels), 0,
-              sizeof(CColor) * width * height);
+  std::memset(static_cast<void*>(pixels), 0, sizeof(CColor) * width * height);
 }
 
 void CCanvas::Clear(CColor color) {

@@ -41,8 +41,8 @@ void CSDL::DestroyRenderer(SDL_Renderer* renderer) {
   SDL_DestroyRenderer(renderer);
 }
 
-void CSDL::SetRenderDrawColor(SDL_Renderer* renderer, Uint8 r, Uint8 g,
-                              Uint8 b, Uint8 a) {
+void CSDL::SetRenderDrawColor(SDL_Renderer* renderer, Uint8 r, Uint8 g, Uint8 b,
+                              Uint8 a) {
   if (SDL_SetRenderDrawColor(renderer, r, g, b, a) != 0)
     Fatal("CSDL::SetRenderDrawColor");
 }
@@ -78,6 +78,4 @@ void CSDL::DestroyTexture(SDL_Texture* texture) { SDL_DestroyTexture(texture); }
 
 Uint64 CSDL::GetPerformanceCounter() { return SDL_GetPerformanceCounter(); }
 
-Uint64 CSDL::GetPerformanceFrequency() {
-  return SDL_GetPerformanceFrequency();
-}
+Uint64 CSDL::GetPerformanceFrequency() { return SDL_GetPerformanceFrequency(); }

@@ -7,9 +7,9 @@
 
 namespace sim {
 
-constexpr int kCells = 400;          // interior cells along one side
-constexpr int kSide = kCells + 2;    // with the halo on both sides
-constexpr int kSeeds = 15;           // squares of V dropped at start
+constexpr int kCells = 400;        // interior cells along one side
+constexpr int kSide = kCells + 2;  // with the halo on both sides
+constexpr int kSeeds = 15;         // squares of V dropped at start
 constexpr double kSeedV = 0.6;
 
 using Plane = double[kSide][kSide];  // [row][column]

@@ -35,21 +35,24 @@ void WrapHalo(Plane& a) {
 }
 
 // Rows are passed from column 0; the kernels write columns 1..kCells.
-TESSALOOM_CLONED void RowPass(double* __restrict h, const double* __restrict f) {
+TESSALOOM_CLONED void RowPass(double* __restrict h,
+                              const double* __restrict f) {
   for (int c = 1; c <= kCells; ++c) h[c] = (4.0 * f[c] + f[c - 1]) + f[c + 1];
 }
 
-TESSALOOM_CLONED void ColumnPass(double* __restrict s, const double* __restrict up,
-                           const double* __restrict mid,
-                           const double* __restrict down) {
+TESSALOOM_CLONED void ColumnPass(double* __restrict s,
+                                 const double* __restrict up,
+                                 const double* __restrict mid,
+                                 const double* __restrict down) {
   for (int c = 1; c <= kCells; ++c) s[c] = (4.0 * mid[c] + up[c]) + down[c];
 }
 
-TESSALOOM_CLONED void UpdateRow(double* __restrict nextU, double* __restrict nextV,
-                          const double* __restrict u,
-                          const double* __restrict v,
-                          const double* __restrict su,
-                          const double* __restrict sv, Coefficients k) {
+TESSALOOM_CLONED void UpdateRow(double* __restrict nextU,
+                                double* __restrict nextV,
+                                const double* __restrict u,
+                                const double* __restrict v,
+                                const double* __restrict su,
+                                const double* __restrict sv, Coefficients k) {
   for (int c = 1; c <= kCells; ++c) {
     const double uvv = (u[c] * v[c]) * v[c];
     nextU[c] = ((k.sumCoefU * su[c] + k.coefU * u[c]) - uvv) + k.feed;

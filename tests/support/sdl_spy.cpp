@@ -58,7 +58,8 @@ const char* SDL_GetError(void) {
 SDL_Texture* SDL_CreateTexture(SDL_Renderer* renderer, Uint32 format,
                                int access, int w, int h) {
   ++spy::counts.createTexture;
-  static const auto real = Real<decltype(&SDL_CreateTexture)>("SDL_CreateTexture");
+  static const auto real =
+      Real<decltype(&SDL_CreateTexture)>("SDL_CreateTexture");
   SDL_Texture* texture = real(renderer, format, access, w, h);
   if (spy::settings.afterCreateTexture) spy::settings.afterCreateTexture();
   return texture;
@@ -93,7 +94,8 @@ int SDL_RenderCopy(SDL_Renderer* renderer, SDL_Texture* texture,
 
 void SDL_RenderPresent(SDL_Renderer* renderer) {
   ++spy::counts.renderPresent;
-  static const auto real = Real<decltype(&SDL_RenderPresent)>("SDL_RenderPresent");
+  static const auto real =
+      Real<decltype(&SDL_RenderPresent)>("SDL_RenderPresent");
   real(renderer);
   if (spy::settings.afterRenderPresent) spy::settings.afterRenderPresent();
 }

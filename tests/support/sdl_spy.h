@@ -25,9 +25,9 @@ struct Counts {
 
 struct Settings {
   // Faked results; the real call is skipped when a fake is set.
-  int initResult = 0;              // nonzero: SDL_Init returns it
-  const char* errorText = nullptr; // non-null: SDL_GetError returns it
-  bool fakeCounter = false;        // SDL_GetPerformanceCounter/Frequency
+  int initResult = 0;               // nonzero: SDL_Init returns it
+  const char* errorText = nullptr;  // non-null: SDL_GetError returns it
+  bool fakeCounter = false;         // SDL_GetPerformanceCounter/Frequency
   Uint64 counter = 0;
   Uint64 frequency = 1;
 
