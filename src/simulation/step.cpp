@@ -60,9 +60,16 @@ TESSALOOM_CLONED void UpdateRow(double* __restrict nextU,
   }
 }
 
+// Each stencil row is summed as soon as its three row sums exist, while they
+// are still in the nearest cache; the arrays end up as two full passes
+// would leave them.
 void Sums(const Plane& f, Plane& h, Plane& s) {
-  for (int r = 0; r < kSide; ++r) RowPass(h[r], f[r]);
-  for (int r = 1; r <= kCells; ++r) ColumnPass(s[r], h[r - 1], h[r], h[r + 1]);
+  RowPass(h[0], f[0]);
+  RowPass(h[1], f[1]);
+  for (int r = 1; r <= kCells; ++r) {
+    RowPass(h[r + 1], f[r + 1]);
+    ColumnPass(s[r], h[r - 1], h[r], h[r + 1]);
+  }
 }
 
 }  // namespace
