@@ -7,6 +7,8 @@
 // are cloned for AVX2 where the processor has it.
 #include "simulation/step.h"
 
+#include <cstring>
+
 #include "simulation/clones.h"
 #include "simulation/field.h"
 
@@ -18,10 +20,9 @@ struct Coefficients {
 };
 
 void WrapHalo(Plane& a) {
-  for (int c = 0; c < kSide; ++c) {
-    a[kSide - 1][c] = a[1][c];
-    a[0][c] = a[kCells][c];
-  }
+  std::memcpy(a[kSide - 1], a[1], sizeof a[1]);
+  std::memcpy(a[0], a[kCells], sizeof a[0]);
+  // Strided, so scalar: 804 copies a step.
   for (int r = 0; r < kSide; ++r) {
     a[r][kSide - 1] = a[r][1];
     a[r][0] = a[r][kCells];
