@@ -11,11 +11,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <thread>
 
 #include "support/child_process.h"
+#include "support/memcheck.h"
 
 namespace {
 
@@ -190,6 +192,25 @@ TEST_F(EndToEnd, SignalsEndThroughTheNormalShutdown) {
     EXPECT_EQ(result.status, 0) << signal;
     EXPECT_EQ(result.out, "") << signal;
   }
+}
+
+TEST_F(EndToEnd, UnderMemcheckWithTheRealRenderer) {
+#if TESSALOOM_SANITIZED
+  GTEST_SKIP() << "valgrind does not run sanitized programs; the release "
+                  "build runs this check";
+#endif
+  if (FindValgrind().empty()) GTEST_SKIP() << "valgrind is not installed";
+  // The preloaded probe sends the close request after 50 frames.
+  const MemcheckResult result =
+      RunMemcheck({TESSALOOM_EXE},
+                  {"DISPLAY=" + x.name(), "LD_PRELOAD=" FRAME_PROBE,
+                   "PROBE_CLOSE_AFTER=50"},
+                  600000);
+  ASSERT_FALSE(result.child.timedOut);
+  EXPECT_TRUE(result.child.exited);
+  EXPECT_EQ(result.child.status, 0) << result.report;
+  EXPECT_EQ(result.child.out, "");
+  std::cout << MemcheckSummary(result.report);
 }
 
 TEST(EndToEndNoVideo, UnknownVideoDriverPrintsTheErrorLineAndExits1) {

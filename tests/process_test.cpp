@@ -9,12 +9,12 @@
 #include <algorithm>
 #include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "support/child_process.h"
+#include "support/memcheck.h"
 
 namespace {
 
@@ -83,30 +83,14 @@ TEST(HeadlessRun, UnderMemcheckHundredsOfFramesWithNoErrorAndNoLeakOfOurs) {
   GTEST_SKIP() << "valgrind does not run sanitized programs; the release "
                   "build runs this check";
 #endif
-  const std::string valgrind = FindOnPath("valgrind");
-  if (valgrind.empty()) GTEST_SKIP() << "valgrind is not installed";
-  const std::string log = TempPath("memcheck");
-  const ChildResult result =
-      RunChild({valgrind, "--error-exitcode=99", "--leak-check=full",
-                "--show-leak-kinds=definite,indirect",
-                "--errors-for-leak-kinds=definite,indirect",
-                "--suppressions=" VALGRIND_SUPPRESSIONS, "--log-file=" + log,
-                TESSALOOM_EXE},
-               HeadlessEnv(300), 600000);
-  std::ifstream in(log);
-  std::stringstream report;
-  report << in.rdbuf();
-  std::remove(log.c_str());
-
-  ASSERT_FALSE(result.timedOut);
-  EXPECT_TRUE(result.exited);
-  EXPECT_EQ(result.status, 0) << report.str();
-  EXPECT_EQ(result.out, "");
-  std::string line;
-  while (std::getline(report, line))
-    if (line.find("SUMMARY") != std::string::npos ||
-        line.find("lost:") != std::string::npos)
-      std::cout << line << "\n";
+  if (FindValgrind().empty()) GTEST_SKIP() << "valgrind is not installed";
+  const MemcheckResult result =
+      RunMemcheck({TESSALOOM_EXE}, HeadlessEnv(300), 600000);
+  ASSERT_FALSE(result.child.timedOut);
+  EXPECT_TRUE(result.child.exited);
+  EXPECT_EQ(result.child.status, 0) << result.report;
+  EXPECT_EQ(result.child.out, "");
+  std::cout << MemcheckSummary(result.report);
 }
 
 }  // namespace
