@@ -67,7 +67,7 @@ const Snapshot& Lively() {
 }
 
 // A field whose pattern has died, stepped without flushing, so that V sits
-// on subnormal values as it would in the design's arithmetic.
+// on subnormal values as it would without the program's flush to zero.
 const Snapshot& Dead() {
   static const Snapshot s = [] {
 #if defined(__SSE2__)
