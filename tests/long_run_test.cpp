@@ -52,10 +52,11 @@ void Seed(unsigned seed) {
 
 bool InUnitRange(double x) { return x >= 0.0 && x <= 1.0; }
 
-// The overshoot right after seeding lasts a few dozen steps; far from the
-// pattern, U then sits one rounding step above 1 for a few hundred more
-// (seeds 1 to 12 under glibc: the last value outside [0, 1] came at step 36
-// to 379). Past this step nothing may leave the range again.
+// The overshoot right after seeding lasts 36 steps; far from the pattern,
+// U may then sit one rounding step above 1 for a few hundred more. Seeds 1
+// to 12 under glibc: the last value outside [0, 1] came at step 36 for nine
+// of them, at 282, 379 and 466 for seeds 1, 3 and 7. Past this step nothing
+// may leave the range again.
 constexpr int kSettled = 500;
 constexpr int kLongRun = 20000;
 
