@@ -21,10 +21,6 @@
 #include "simulation/field.h"
 #include "simulation/step.h"
 
-#if defined(__SSE2__)
-#include <xmmintrin.h>
-#endif
-
 namespace {
 
 constexpr unsigned kLivelySeed = 1;
@@ -40,9 +36,9 @@ struct Snapshot {
 Snapshot Take() {
   Snapshot s;
   s.u.assign(&sim::gridU[0][0][0],
-             &sim::gridU[0][0][0] + sizeof sim::gridU / 8);
+             &sim::gridU[0][0][0] + sizeof sim::gridU / sizeof(double));
   s.v.assign(&sim::gridV[0][0][0],
-             &sim::gridV[0][0][0] + sizeof sim::gridV / 8);
+             &sim::gridV[0][0][0] + sizeof sim::gridV / sizeof(double));
   s.current = sim::current;
   return s;
 }
@@ -70,14 +66,9 @@ const Snapshot& Lively() {
 // on subnormal values as it would without the program's flush to zero.
 const Snapshot& Dead() {
   static const Snapshot s = [] {
-#if defined(__SSE2__)
-    const unsigned mode = _mm_getcsr();
-    _mm_setcsr(mode & ~0x8040u);  // FTZ and DAZ off
-#endif
+    FloatModeScope mode;
+    KeepSubnormals();
     Seed(kDyingSeed, 16000);
-#if defined(__SSE2__)
-    _mm_setcsr(mode);
-#endif
     return Take();
   }();
   return s;
@@ -136,17 +127,12 @@ void BM_StepDeadField(benchmark::State& state) {
     state.SkipWithError("the seed's pattern did not die out");
     return;
   }
-#if defined(__SSE2__)
-  const unsigned mode = _mm_getcsr();
-  if (state.range(0) == 1) _mm_setcsr(mode & ~0x8040u);
-#endif
+  FloatModeScope mode;
+  if (state.range(0) == 1) KeepSubnormals();
   for (auto _ : state) {
     sim::Step();
     benchmark::ClobberMemory();
   }
-#if defined(__SSE2__)
-  _mm_setcsr(mode);
-#endif
   state.SetLabel(state.range(0) == 1 ? "subnormals kept" : "flushed to zero");
   CountCells(state, kCellsPerStep);
 }

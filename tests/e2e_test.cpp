@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "support/child_process.h"
+#include "support/clean_exit.h"
 #include "support/memcheck.h"
 
 namespace {
@@ -175,41 +176,27 @@ TEST_F(EndToEnd, ShowsTheFieldAndEndsOnACloseRequest) {
 
   EXPECT_TRUE(app->Running());
   RequestClose(x.display(), window);
-  const ChildResult result = app->Wait(5000);
-  EXPECT_FALSE(result.timedOut);
-  EXPECT_TRUE(result.exited);
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out, "");
+  ExpectCleanExit(app->Wait(5000));
 }
 
 TEST_F(EndToEnd, SignalsEndThroughTheNormalShutdown) {
   for (int signal : {SIGINT, SIGTERM}) {
     ASSERT_NE(Start(), 0u);
     app->Signal(signal);
-    const ChildResult result = app->Wait(5000);
-    EXPECT_FALSE(result.timedOut) << signal;
-    EXPECT_TRUE(result.exited) << signal;
-    EXPECT_EQ(result.status, 0) << signal;
-    EXPECT_EQ(result.out, "") << signal;
+    ExpectCleanExit(app->Wait(5000), "signal " + std::to_string(signal));
   }
 }
 
 TEST_F(EndToEnd, UnderMemcheckWithTheRealRenderer) {
-#if TESSALOOM_SANITIZED
-  GTEST_SKIP() << "valgrind does not run sanitized programs; the release "
-                  "build runs this check";
-#endif
-  if (FindValgrind().empty()) GTEST_SKIP() << "valgrind is not installed";
+  const std::string unavailable = MemcheckUnavailable();
+  if (!unavailable.empty()) GTEST_SKIP() << unavailable;
   // The preloaded probe sends the close request after 50 frames.
   const MemcheckResult result =
       RunMemcheck({TESSALOOM_EXE},
                   {"DISPLAY=" + x.name(), "LD_PRELOAD=" FRAME_PROBE,
                    "PROBE_CLOSE_AFTER=50"},
                   600000);
-  ASSERT_FALSE(result.child.timedOut);
-  EXPECT_TRUE(result.child.exited);
-  EXPECT_EQ(result.child.status, 0) << result.report;
-  EXPECT_EQ(result.child.out, "");
+  ExpectCleanExit(result.child, result.report);
   std::cout << MemcheckSummary(result.report);
 }
 

@@ -12,10 +12,6 @@
 #include "simulation/field.h"
 #include "simulation/step.h"
 
-#if defined(__SSE2__)
-#include <xmmintrin.h>
-#endif
-
 using sim::current;
 using sim::gridU;
 using sim::gridV;
@@ -24,25 +20,6 @@ using sim::kSide;
 using sim::Step;
 
 namespace {
-
-// Restores the thread's floating-point mode when the test ends.
-class FloatModeGuard {
- public:
-#if defined(__SSE2__)
-  FloatModeGuard() : saved_(_mm_getcsr()) {}
-  ~FloatModeGuard() { _mm_setcsr(saved_); }
-  // Clears flush-to-zero and denormals-are-zero.
-  static bool KeepSubnormals() {
-    _mm_setcsr(_mm_getcsr() & ~0x8040u);
-    return true;
-  }
-
- private:
-  unsigned saved_;
-#else
-  static bool KeepSubnormals() { return false; }
-#endif
-};
 
 void Seed(unsigned seed) {
   std::srand(seed);
@@ -62,7 +39,7 @@ constexpr int kLongRun = 20000;
 
 class LongRunTest : public testing::TestWithParam<unsigned> {
  protected:
-  FloatModeGuard mode;
+  FloatModeScope mode;
   void SetUp() override { FlushSubnormalsToZero(); }
 };
 
@@ -94,10 +71,10 @@ TEST(DeadField, ReachesExactlyZeroOnlyWithSubnormalsFlushed) {
   // flushing it ends on a few of the smallest subnormals, where rounding
   // hands every step its own input back; with flushing it reaches 0.
   for (const bool flush : {false, true}) {
-    FloatModeGuard mode;
+    FloatModeScope mode;
     if (flush)
       FlushSubnormalsToZero();
-    else if (!FloatModeGuard::KeepSubnormals())
+    else if (!KeepSubnormals())
       GTEST_SKIP() << "no control of the floating-point mode here";
     for (int b = 0; b < 2; ++b)
       for (int r = 0; r < kSide; ++r)
@@ -125,7 +102,7 @@ TEST(DeadField, ReachesExactlyZeroOnlyWithSubnormalsFlushed) {
 }
 
 TEST(DeadField, ADyingPatternEndsWithVExactlyZeroEverywhere) {
-  FloatModeGuard mode;
+  FloatModeScope mode;
   FlushSubnormalsToZero();
   // Under glibc's rand() this layout dies out after about 14,000 steps.
   Seed(3);

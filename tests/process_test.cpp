@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/child_process.h"
+#include "support/clean_exit.h"
 #include "support/memcheck.h"
 
 namespace {
@@ -56,10 +57,7 @@ TEST(HeadlessRun, TwentyThousandFramesInFlatMemoryThenACleanClose) {
   const auto samples = ReadSamples(log);
   std::remove(log.c_str());
 
-  ASSERT_FALSE(result.timedOut);
-  EXPECT_TRUE(result.exited);
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out, "");
+  ExpectCleanExit(result);
   ASSERT_EQ(samples.size(), static_cast<size_t>(kLongRunFrames / kSampleEvery));
   EXPECT_EQ(samples.back().first, kLongRunFrames);
 
@@ -79,17 +77,11 @@ TEST(HeadlessRun, TwentyThousandFramesInFlatMemoryThenACleanClose) {
 }
 
 TEST(HeadlessRun, UnderMemcheckHundredsOfFramesWithNoErrorAndNoLeakOfOurs) {
-#if TESSALOOM_SANITIZED
-  GTEST_SKIP() << "valgrind does not run sanitized programs; the release "
-                  "build runs this check";
-#endif
-  if (FindValgrind().empty()) GTEST_SKIP() << "valgrind is not installed";
+  const std::string unavailable = MemcheckUnavailable();
+  if (!unavailable.empty()) GTEST_SKIP() << unavailable;
   const MemcheckResult result =
       RunMemcheck({TESSALOOM_EXE}, HeadlessEnv(300), 600000);
-  ASSERT_FALSE(result.child.timedOut);
-  EXPECT_TRUE(result.child.exited);
-  EXPECT_EQ(result.child.status, 0) << result.report;
-  EXPECT_EQ(result.child.out, "");
+  ExpectCleanExit(result.child, result.report);
   std::cout << MemcheckSummary(result.report);
 }
 

@@ -7,7 +7,13 @@
 #include <fstream>
 #include <sstream>
 
-std::string FindValgrind() { return FindOnPath("valgrind"); }
+std::string MemcheckUnavailable() {
+  if (TESSALOOM_SANITIZED)
+    return "valgrind does not run sanitized programs; the release build runs "
+           "this check";
+  if (FindOnPath("valgrind").empty()) return "valgrind is not installed";
+  return "";
+}
 
 MemcheckResult RunMemcheck(const std::vector<std::string>& argv,
                            const std::vector<std::string>& env, int timeoutMs) {
@@ -16,7 +22,7 @@ MemcheckResult RunMemcheck(const std::vector<std::string>& argv,
                           "/tessaloom-memcheck." + std::to_string(getpid()) +
                           ".log";
   std::vector<std::string> command = {
-      FindValgrind(), "--error-exitcode=99", "--leak-check=full",
+      FindOnPath("valgrind"), "--error-exitcode=99", "--leak-check=full",
       "--show-leak-kinds=definite,indirect",
       "--errors-for-leak-kinds=definite,indirect",
       // Names frames in libraries unloaded before exit, such as Mesa's.

@@ -13,8 +13,9 @@ struct MemcheckResult {
   std::string report;  // valgrind's own log
 };
 
-// valgrind's path, or empty where it is not installed.
-std::string FindValgrind();
+// Why memcheck cannot run here (no valgrind, or a sanitized build), or
+// empty when it can.
+std::string MemcheckUnavailable();
 
 MemcheckResult RunMemcheck(const std::vector<std::string>& argv,
                            const std::vector<std::string>& env, int timeoutMs);
