@@ -2,134 +2,46 @@
 // here. Window title and size, the picture, and the ways the program ends.
 // gtest before Xlib: Xlib's macros (None, Bool) break gtest's headers.
 #include <gtest/gtest.h>
-// clang-format off
-#include <X11/Xlib.h>
-#include <X11/Xatom.h>
-#include <X11/Xutil.h>
-// clang-format on
+
 #include <signal.h>
-#include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <iostream>
 #include <memory>
 #include <string>
 #include <thread>
 
+#include "support/app_window.h"
 #include "support/child_process.h"
 #include "support/clean_exit.h"
 #include "support/memcheck.h"
+#include "support/x_server.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// An Xvfb of our own; -displayfd makes it pick a free display and tell us.
-class XServer {
- public:
-  XServer() {
-    const std::string xvfb = FindOnPath("Xvfb");
-    if (xvfb.empty()) return;
-    server_.reset(new ChildProcess({xvfb, "-displayfd", "1", "-screen", "0",
-                                    "640x480x24", "-nolisten", "tcp"}));
-    const std::string line = server_->ReadLine(10000);
-    if (line.empty()) return;
-    name_ = ":" + line;
-    display_ = XOpenDisplay(name_.c_str());
-    // A window may vanish between listing it and asking for its name;
-    // Xlib's default handler would end the test for that.
-    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-  }
-  ~XServer() {
-    if (display_ != nullptr) XCloseDisplay(display_);
-  }
-  Display* display() const { return display_; }
-  const std::string& name() const { return name_; }
-
- private:
-  std::unique_ptr<ChildProcess> server_;
-  std::string name_;
-  Display* display_ = nullptr;
-};
-
-// The process that owns a window, from the _NET_WM_PID that SDL sets.
-long WindowPid(Display* display, Window window) {
-  Atom type;
-  int format;
-  unsigned long items, left;
-  unsigned char* data = nullptr;
-  long pid = -1;
-  if (XGetWindowProperty(display, window,
-                         XInternAtom(display, "_NET_WM_PID", False), 0, 1,
-                         False, XA_CARDINAL, &type, &format, &items, &left,
-                         &data) == Success &&
-      data != nullptr) {
-    if (items == 1 && format == 32) pid = *reinterpret_cast<long*>(data);
-    XFree(data);
-  }
-  return pid;
-}
-
-// The top-level window of process `pid` titled `title`, or 0 once the time
-// is up. The pid keeps a window of an earlier run, not yet torn down, out.
-Window FindWindow(Display* display, const char* title, long pid,
-                  int timeoutMs) {
-  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (Clock::now() < deadline) {
-    Window root, parent, *children = nullptr;
-    unsigned count = 0;
-    XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children,
-               &count);
-    Window found = 0;
-    for (unsigned i = 0; i < count && found == 0; ++i) {
-      char* name = nullptr;
-      if (XFetchName(display, children[i], &name) && name != nullptr) {
-        if (std::string(name) == title &&
-            WindowPid(display, children[i]) == pid)
-          found = children[i];
-        XFree(name);
-      }
-    }
-    if (children != nullptr) XFree(children);
-    if (found != 0) return found;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return 0;
-}
-
-// What a window manager sends when the user clicks the close button.
-void RequestClose(Display* display, Window window) {
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = window;
-  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-  event.xclient.format = 32;
-  event.xclient.data.l[0] =
-      static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-  event.xclient.data.l[1] = CurrentTime;
-  XSendEvent(display, window, False, NoEventMask, &event);
-  XFlush(display);
-}
+// Generous for a loaded two-core machine running the sanitized build: the
+// program's first frame waits for Mesa's software OpenGL to start.
+constexpr int kWindowMs = 60000;
+constexpr int kPictureMs = 60000;
+constexpr int kExitMs = 30000;
 
 struct Picture {
-  int pixels = 0, pureRed = 0, blueish = 0, green = 0;
+  int pixels = 0, red = 0, blueish = 0, green = 0;
 };
 
-Picture Capture(Display* display, Window window) {
+Picture Summarise(const std::vector<std::uint32_t>& rgb) {
   Picture picture;
-  XImage* image =
-      XGetImage(display, window, 0, 0, 400, 400, AllPlanes, ZPixmap);
-  if (image == nullptr) return picture;
-  for (int y = 0; y < 400; ++y)
-    for (int x = 0; x < 400; ++x) {
-      const unsigned long p = XGetPixel(image, x, y);
-      const unsigned r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-      ++picture.pixels;
-      picture.pureRed += r == 255 && g == 0 && b == 0;
-      picture.blueish += b >= 64;
-      picture.green += g != 0;
-    }
-  XDestroyImage(image);
+  for (const std::uint32_t p : rgb) {
+    const unsigned r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+    ++picture.pixels;
+    // U near 1 and V near 0: the field away from the seeds.
+    picture.red += r >= 250 && b < 16;
+    picture.blueish += b >= 64;
+    picture.green += g != 0;
+  }
   return picture;
 }
 
@@ -140,8 +52,8 @@ class EndToEnd : public testing::Test {
       GTEST_SKIP() << "Xvfb is not installed (apt-get install xvfb)";
     ASSERT_NE(x.display(), nullptr) << "Xvfb did not start";
   }
-  // Starts the program and waits for its window.
-  Window Start(std::vector<std::string> args = {}) {
+  // Starts the program and waits for its lasting window.
+  bool Start(std::vector<std::string> args = {}) {
     args.insert(args.begin(), TESSALOOM_EXE);
     // In sanitized builds: the X11 path loads Mesa and D-Bus, which keep a
     // few allocations at exit that LeakSanitizer cannot even name once the
@@ -149,41 +61,44 @@ class EndToEnd : public testing::Test {
     app.reset(new ChildProcess(
         args, {"DISPLAY=" + x.name(),
                "ASAN_OPTIONS=detect_leaks=0:halt_on_error=1"}));
-    return FindWindow(x.display(), "Tessaloom", app->pid(), 15000);
+    window.reset(new AppWindow(x.display(), "Tessaloom", app->pid()));
+    return window->Find(kWindowMs);
   }
   XServer x;
   std::unique_ptr<ChildProcess> app;
+  std::unique_ptr<AppWindow> window;
 };
 
 TEST_F(EndToEnd, ShowsTheFieldAndEndsOnACloseRequest) {
-  const Window window = Start({"--size", "9", "ignored"});
-  ASSERT_NE(window, 0u) << "no window titled Tessaloom";
-  XWindowAttributes attributes;
-  ASSERT_TRUE(XGetWindowAttributes(x.display(), window, &attributes));
-  EXPECT_EQ(attributes.width, 400);
-  EXPECT_EQ(attributes.height, 400);
+  ASSERT_TRUE(Start({"--size", "9", "ignored"}))
+      << "no window titled Tessaloom";
+  int width = 0, height = 0;
+  ASSERT_TRUE(window->Size(&width, &height));
+  EXPECT_EQ(width, 400);
+  EXPECT_EQ(height, 400);
 
-  // Wait for the first frames, then look: red field, blue seeds, no green.
+  // Wait for the first frames, then look: a red field, blue seeds, no green.
   Picture picture;
-  const auto deadline = Clock::now() + std::chrono::seconds(10);
-  while (picture.pureRed == 0 && Clock::now() < deadline) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(kPictureMs);
+  while (picture.red == 0 && Clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    picture = Capture(x.display(), window);
+    picture = Summarise(window->Capture(400, 400));
   }
-  EXPECT_GT(picture.pureRed, picture.pixels / 2);
+  EXPECT_EQ(picture.pixels, 400 * 400);
+  EXPECT_GT(picture.red, picture.pixels / 2);
   EXPECT_GT(picture.blueish, 0);
   EXPECT_EQ(picture.green, 0);
 
   EXPECT_TRUE(app->Running());
-  RequestClose(x.display(), window);
-  ExpectCleanExit(app->Wait(5000));
+  EXPECT_TRUE(window->RequestClose());
+  ExpectCleanExit(app->Wait(kExitMs));
 }
 
 TEST_F(EndToEnd, SignalsEndThroughTheNormalShutdown) {
   for (int signal : {SIGINT, SIGTERM}) {
-    ASSERT_NE(Start(), 0u);
+    ASSERT_TRUE(Start());
     app->Signal(signal);
-    ExpectCleanExit(app->Wait(5000), "signal " + std::to_string(signal));
+    ExpectCleanExit(app->Wait(kExitMs), "signal " + std::to_string(signal));
   }
 }
 
