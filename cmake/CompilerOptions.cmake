@@ -19,6 +19,14 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     target_compile_options(tessaloom_options INTERFACE ${_san})
     target_link_options(tessaloom_options INTERFACE ${_san})
   endif()
+  if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    # The hardening a distribution's own build would give the package.
+    target_link_options(tessaloom_options INTERFACE -Wl,-z,relro,-z,now)
+    if(NOT TESSALOOM_SANITIZE)
+      target_compile_definitions(tessaloom_options INTERFACE
+        $<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)
+    endif()
+  endif()
   string(REPLACE "-O2" "-O3" CMAKE_CXX_FLAGS_RELEASE "${CMAKE_CXX_FLAGS_RELEASE}")
   string(REPLACE "-O2" "-O3" CMAKE_CXX_FLAGS_RELWITHDEBINFO
          "${CMAKE_CXX_FLAGS_RELWITHDEBINFO}")

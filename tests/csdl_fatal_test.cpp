@@ -77,6 +77,26 @@ TEST(CsdlFatal, EmptyErrorTextStillGivesTheWholeLine) {
   EXPECT_EQ(r.out, "Error in CSDL::RenderClear : \n");
 }
 
+// No X server, no Wayland compositor, and no driver asked for by name.
+const std::vector<std::string> kNoDisplay = {
+    "DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "SDL_VIDEODRIVER"};
+
+TEST(CsdlFatal, NoDisplayIsAnInitFailureUnlessAHeadlessDriverIsAsked) {
+  ChildResult r = RunScenario("CanvasInit", kNoDisplay);
+  EXPECT_TRUE(r.exited);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "Error in CSDL::Init : No available video device\n");
+
+  for (const char* driver : {"offscreen", "dummy"}) {
+    std::vector<std::string> env = kNoDisplay;
+    env.push_back(std::string("SDL_VIDEODRIVER=") + driver);
+    env.push_back(kSoftware);
+    r = RunScenario("CanvasInit", env);
+    EXPECT_EQ(r.status, 0) << driver;
+    EXPECT_EQ(r.out, "survived\n") << driver;
+  }
+}
+
 TEST(CsdlFatal, EmptyEventQueueIsNoFailure) {
   const ChildResult r = RunScenario("PollEvent", {kDummy});
   EXPECT_EQ(r.status, 0);

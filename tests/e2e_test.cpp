@@ -123,4 +123,13 @@ TEST(EndToEndNoVideo, UnknownVideoDriverPrintsTheErrorLineAndExits1) {
   EXPECT_EQ(result.out, "Error in CSDL::Init : no-such-driver not available\n");
 }
 
+TEST(EndToEndNoVideo, NoDisplayPrintsTheErrorLineBeforeAnyWindow) {
+  const ChildResult result = RunChild(
+      {TESSALOOM_EXE},
+      {"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "SDL_VIDEODRIVER"});
+  EXPECT_TRUE(result.exited);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "Error in CSDL::Init : No available video device\n");
+}
+
 }  // namespace

@@ -3,8 +3,24 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 CSDL sdl;
+
+namespace {
+
+// SDL 2.26 falls back to these when it reaches no display at all, and the
+// program would then run with no window anywhere. Later SDL releases only
+// take them when asked by name; so does this one.
+bool IsUnaskedHeadlessDriver() {
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if (asked != nullptr && asked[0] != '\0') return false;
+  const char* chosen = SDL_GetCurrentVideoDriver();
+  return chosen != nullptr && (std::strcmp(chosen, "offscreen") == 0 ||
+                               std::strcmp(chosen, "dummy") == 0);
+}
+
+}  // namespace
 
 void CSDL::Fatal(const char* name) {
   std::printf("Error in %s : %s\n", name, SDL_GetError());
@@ -13,6 +29,10 @@ void CSDL::Fatal(const char* name) {
 
 void CSDL::Init(Uint32 flags) {
   if (SDL_Init(flags) != 0) Fatal("CSDL::Init");
+  if ((flags & SDL_INIT_VIDEO) != 0 && IsUnaskedHeadlessDriver()) {
+    SDL_SetError("No available video device");
+    Fatal("CSDL::Init");
+  }
 }
 
 void CSDL::Quit() { SDL_Quit(); }

@@ -98,6 +98,16 @@ bool AppWindow::Find(int timeoutMs) {
 // The held window still exists, is mapped and is still the topmost match.
 bool AppWindow::StillThere() { return window_ != 0 && Candidate() == window_; }
 
+std::string AppWindow::Class() {
+  if (!StillThere() && !Find(kRefindMs)) return "";
+  XClassHint hint{};
+  if (!XGetClassHint(display_, window_, &hint)) return "";
+  const std::string name = hint.res_class != nullptr ? hint.res_class : "";
+  XFree(hint.res_name);
+  XFree(hint.res_class);
+  return name;
+}
+
 bool AppWindow::Size(int* width, int* height) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     XWindowAttributes attributes;

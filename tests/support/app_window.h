@@ -26,6 +26,8 @@ class AppWindow {
   // The window held now, 0 before a successful Find.
   Window window() const { return window_; }
 
+  // The class in the window's WM_CLASS, empty when it has none.
+  std::string Class();
   // The window's size; false when no window can be found again.
   bool Size(int* width, int* height);
   // The top-left width x height pixels as 0xRRGGBB, row-major; empty when

@@ -25,10 +25,12 @@ std::vector<std::string> MergedEnvironment(
     const std::string name = entry.substr(0, entry.find('='));
     bool replaced = false;
     for (const std::string& x : extra)
-      replaced = replaced || x.compare(0, name.size() + 1, name + "=") == 0;
+      replaced = replaced || x == name ||
+                 x.compare(0, name.size() + 1, name + "=") == 0;
     if (!replaced) merged.push_back(entry);
   }
-  merged.insert(merged.end(), extra.begin(), extra.end());
+  for (const std::string& x : extra)
+    if (x.find('=') != std::string::npos) merged.push_back(x);
   return merged;
 }
 

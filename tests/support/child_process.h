@@ -16,7 +16,8 @@ struct ChildResult {
 
 class ChildProcess {
  public:
-  // env entries "NAME=value" are added to (or replace) this process's own.
+  // env entries "NAME=value" are added to (or replace) this process's own;
+  // a bare "NAME" removes it.
   ChildProcess(const std::vector<std::string>& argv,
                const std::vector<std::string>& env = {});
   ~ChildProcess();
