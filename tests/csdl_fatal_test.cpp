@@ -13,7 +13,7 @@ const std::string kSoftware = "SDL_RENDER_DRIVER=software";
 
 ChildResult RunScenario(const std::string& scenario,
                         std::vector<std::string> env) {
-  return RunChild({CSDL_CHILD, scenario}, env);
+  return RunChild(Built({CSDL_CHILD, scenario}), env);
 }
 
 struct FatalCase {

@@ -55,6 +55,7 @@ class EndToEnd : public testing::Test {
   // Starts the program and waits for its lasting window.
   bool Start(std::vector<std::string> args = {}) {
     args.insert(args.begin(), TESSALOOM_EXE);
+    args = Built(args);
     // In sanitized builds: the X11 path loads Mesa and D-Bus, which keep a
     // few allocations at exit that LeakSanitizer cannot even name once the
     // driver is unloaded. Leaks of ours are checked by the headless runs.
@@ -117,7 +118,7 @@ TEST_F(EndToEnd, UnderMemcheckWithTheRealRenderer) {
 
 TEST(EndToEndNoVideo, UnknownVideoDriverPrintsTheErrorLineAndExits1) {
   const ChildResult result =
-      RunChild({TESSALOOM_EXE}, {"SDL_VIDEODRIVER=no-such-driver"});
+      RunChild(Built({TESSALOOM_EXE}), {"SDL_VIDEODRIVER=no-such-driver"});
   EXPECT_TRUE(result.exited);
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, "Error in CSDL::Init : no-such-driver not available\n");
@@ -125,7 +126,7 @@ TEST(EndToEndNoVideo, UnknownVideoDriverPrintsTheErrorLineAndExits1) {
 
 TEST(EndToEndNoVideo, NoDisplayPrintsTheErrorLineBeforeAnyWindow) {
   const ChildResult result = RunChild(
-      {TESSALOOM_EXE},
+      Built({TESSALOOM_EXE}),
       {"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "SDL_VIDEODRIVER"});
   EXPECT_TRUE(result.exited);
   EXPECT_EQ(result.status, 1);

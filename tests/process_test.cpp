@@ -53,7 +53,7 @@ TEST(HeadlessRun, TwentyThousandFramesInFlatMemoryThenACleanClose) {
   std::vector<std::string> env = HeadlessEnv(kLongRunFrames);
   env.push_back("PROBE_RSS_EVERY=" + std::to_string(kSampleEvery));
   env.push_back("PROBE_RSS_LOG=" + log);
-  const ChildResult result = RunChild({TESSALOOM_EXE}, env, 600000);
+  const ChildResult result = RunChild(Built({TESSALOOM_EXE}), env, 600000);
   const auto samples = ReadSamples(log);
   std::remove(log.c_str());
 

@@ -136,6 +136,22 @@ ChildResult RunChild(const std::vector<std::string>& argv,
   return child.Wait(timeoutMs);
 }
 
+std::vector<std::string> Built(std::vector<std::string> argv) {
+  // A CMake list: the emulator and its own arguments.
+  const std::string emulator = TEST_EMULATOR;
+  std::vector<std::string> command;
+  for (size_t start = 0; start < emulator.size();) {
+    size_t end = emulator.find(';', start);
+    if (end == std::string::npos) end = emulator.size();
+    if (end > start) command.push_back(emulator.substr(start, end - start));
+    start = end + 1;
+  }
+  command.insert(command.end(), argv.begin(), argv.end());
+  return command;
+}
+
+bool Emulated() { return TEST_EMULATOR[0] != '\0'; }
+
 std::string FindOnPath(const std::string& program) {
   const char* path = std::getenv("PATH");
   if (path == nullptr) return "";

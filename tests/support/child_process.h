@@ -45,5 +45,12 @@ ChildResult RunChild(const std::vector<std::string>& argv,
                      const std::vector<std::string>& env = {},
                      int timeoutMs = 20000);
 
+// The argv of a program of this build, through the build's emulator when it
+// is cross-compiled (qemu, wine), so no test relies on binfmt.
+std::vector<std::string> Built(std::vector<std::string> argv);
+
+// True when the test binaries themselves run under an emulator.
+bool Emulated();
+
 // The full path of a program on PATH, or empty.
 std::string FindOnPath(const std::string& program);

@@ -11,6 +11,9 @@ std::string MemcheckUnavailable() {
   if (TESSALOOM_SANITIZED)
     return "valgrind does not run sanitized programs; the release build runs "
            "this check";
+  if (Emulated())
+    return "valgrind cannot follow an emulated program; the native build runs "
+           "this check";
   if (FindOnPath("valgrind").empty()) return "valgrind is not installed";
   return "";
 }
