@@ -72,6 +72,19 @@ pattern then grows as fast as the machine computes and draws.")
   # The SDL2 runtime that the binary links, as dpkg-shlibdeps finds it.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+elseif(WIN32)
+  # A folder to unpack anywhere: the program, SDL2.dll, the licences and a
+  # read-me.
+  install(IMPORTED_RUNTIME_ARTIFACTS SDL2::SDL2 RUNTIME DESTINATION .)
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
+  find_file(TESSALOOM_SDL2_LICENSE LICENSE.txt
+    PATHS ${SDL2_DIR}/../../../share/licenses/SDL2 NO_DEFAULT_PATH REQUIRED)
+  install(FILES ${TESSALOOM_SDL2_LICENSE} DESTINATION . RENAME LICENSE-SDL2.txt)
+  configure_file(${PROJECT_SOURCE_DIR}/data/README-windows.txt
+                 ${PROJECT_BINARY_DIR}/data/README.txt @ONLY NEWLINE_STYLE CRLF)
+  install(FILES ${PROJECT_BINARY_DIR}/data/README.txt DESTINATION .)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME tessaloom-${PROJECT_VERSION}-win64)
 endif()
 
 include(CPack)

@@ -51,8 +51,8 @@ class CanvasTest : public testing::Test {
   static constexpr int kH = 6;
 
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_RENDER_DRIVER", "software", 1);
+    SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
+    SDL_setenv("SDL_RENDER_DRIVER", "software", 1);
     spy::Reset();
     canvas.Init("test", kW, kH);
   }

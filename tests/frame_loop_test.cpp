@@ -28,8 +28,8 @@ Uint8 Blue(Uint32 p) { return static_cast<Uint8>(p); }
 class FrameLoopTest : public testing::Test {
  protected:
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_RENDER_DRIVER", "software", 1);
+    SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
+    SDL_setenv("SDL_RENDER_DRIVER", "software", 1);
     spy::Reset();
     spy::settings.recordUploads = true;
     input = CInput();

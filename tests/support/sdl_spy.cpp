@@ -2,7 +2,11 @@
 // binary; see sdl_spy.h.
 #include "support/sdl_spy.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <dlfcn.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,9 +28,22 @@ void Reset() {
 
 namespace {
 
+// The real function: the next definition after this binary's own, or on
+// Windows the export of SDL2.dll (the binary's own definition already took
+// the place of the import library's).
+void* Lookup(const char* name) {
+#ifdef _WIN32
+  HMODULE sdl = GetModuleHandleA("SDL2.dll");
+  return sdl == nullptr ? nullptr
+                        : reinterpret_cast<void*>(GetProcAddress(sdl, name));
+#else
+  return dlsym(RTLD_NEXT, name);
+#endif
+}
+
 template <typename Function>
 Function Real(const char* name) {
-  void* symbol = dlsym(RTLD_NEXT, name);
+  void* symbol = Lookup(name);
   if (symbol == nullptr) {
     std::fprintf(stderr, "sdl_spy: %s not found in SDL2\n", name);
     std::abort();

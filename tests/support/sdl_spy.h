@@ -1,7 +1,8 @@
 // A seam over the real SDL2 for tests: the test binary defines a few SDL
 // functions itself, so the program's calls land here first. Each one counts,
 // optionally records or fakes a result, and otherwise forwards to the real
-// library (found with dlsym(RTLD_NEXT)). SDL's own internal calls bypass it.
+// library (found with dlsym(RTLD_NEXT), or in SDL2.dll on Windows). SDL's own
+// internal calls bypass it.
 #pragma once
 
 #include <SDL.h>

@@ -1,0 +1,28 @@
+# The built tessaloom.exe under Wine in an X server, driven from the host:
+# the window helpers and the child-process runner are the Linux ones, so
+# these tests are a small native project built beside the Windows build.
+include(ExternalProject)
+ExternalProject_Add(host_tests
+  SOURCE_DIR ${CMAKE_CURRENT_LIST_DIR}
+  BINARY_DIR ${CMAKE_CURRENT_BINARY_DIR}/host
+  CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release
+    -DTESSALOOM_WERROR=${TESSALOOM_WERROR}
+    -DPROGRAM=$<TARGET_FILE:tessaloom>
+    -DPROGRAM_RUNNER=${CMAKE_CROSSCOMPILING_EMULATOR}
+  BUILD_ALWAYS ON
+  INSTALL_COMMAND "")
+add_dependencies(host_tests tessaloom)
+
+# Not targets of this build, so CTest runs them as they are, not under Wine.
+set(host ${CMAKE_CURRENT_BINARY_DIR}/host/windows_program_tests)
+foreach(name
+    WindowsProgram.ShowsTheFieldAndEndsOnACloseRequest
+    WindowsProgram.UnknownVideoDriverPrintsTheErrorLineAndExits1)
+  add_test(NAME ${name} COMMAND ${host} --gtest_filter=${name})
+  set_tests_properties(${name} PROPERTIES TIMEOUT 300)
+endforeach()
+
+add_test(NAME Package.Zip COMMAND ${CMAKE_COMMAND}
+  -DCPACK=${CMAKE_CPACK_COMMAND} -DCONFIG=${PROJECT_BINARY_DIR}/CPackConfig.cmake
+  -DOUT=${CMAKE_CURRENT_BINARY_DIR}/zip -DNAME=tessaloom-${PROJECT_VERSION}-win64
+  -DOBJDUMP=${CMAKE_OBJDUMP} -P ${CMAKE_CURRENT_LIST_DIR}/check_zip.cmake)

@@ -1,0 +1,43 @@
+# The download: cpack's zip holds the program, SDL2.dll, both licences and
+# the read-me in one folder, and the program is a GUI-subsystem executable
+# that needs no DLL but SDL2.dll and Windows' own.
+# cmake -DCPACK=... -DCONFIG=... -DOUT=... -DNAME=... -DOBJDUMP=... -P check_zip.cmake
+file(REMOVE_RECURSE ${OUT})
+execute_process(COMMAND ${CPACK} -G ZIP --config ${CONFIG} -B ${OUT}
+  RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "cpack failed")
+endif()
+set(zip ${OUT}/${NAME}.zip)
+if(NOT EXISTS ${zip})
+  message(FATAL_ERROR "no ${zip}")
+endif()
+file(SIZE ${zip} size)
+message(STATUS "${NAME}.zip: ${size} bytes")
+
+file(ARCHIVE_EXTRACT INPUT ${zip} DESTINATION ${OUT}/unpacked)
+file(GLOB_RECURSE files RELATIVE ${OUT}/unpacked ${OUT}/unpacked/*)
+list(SORT files)
+set(expected LICENSE-SDL2.txt LICENSE.txt README.txt SDL2.dll tessaloom.exe)
+list(TRANSFORM expected PREPEND ${NAME}/)
+if(NOT files STREQUAL expected)
+  message(FATAL_ERROR "zip holds\n  ${files}\nnot\n  ${expected}")
+endif()
+
+execute_process(COMMAND ${OBJDUMP} -p ${OUT}/unpacked/${NAME}/tessaloom.exe
+  OUTPUT_VARIABLE headers RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "objdump failed")
+endif()
+if(NOT headers MATCHES "Subsystem[\t ]+00000002")
+  message(FATAL_ERROR "tessaloom.exe is not a GUI-subsystem program")
+endif()
+string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${headers}")
+message(STATUS "imports: ${imports}")
+foreach(import IN LISTS imports)
+  # The MinGW runtimes (libstdc++-6.dll, libgcc_s_seh-1.dll,
+  # libwinpthread-1.dll) are linked in, never imported.
+  if(import MATCHES "DLL Name: lib")
+    message(FATAL_ERROR "tessaloom.exe needs ${import}, which the zip lacks")
+  endif()
+endforeach()
