@@ -27,6 +27,10 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
         $<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)
     endif()
   endif()
+  if(EMSCRIPTEN)
+    # The hot loops in WebAssembly's 128-bit SIMD.
+    target_compile_options(tessaloom_options INTERFACE -msimd128)
+  endif()
   if(MINGW)
     # The C and C++ runtimes linked in: SDL2.dll is the only DLL to ship.
     target_link_options(tessaloom_options INTERFACE -static)

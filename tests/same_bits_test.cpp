@@ -63,9 +63,11 @@ TEST(SameBits, AFixedFieldHashesToTheStoredValueInEitherFloatMode) {
   // program's mode) and the IEEE default (WebAssembly has no other) agree.
   for (const bool flush : {false, true}) {
     FloatModeScope mode;
-    if (!KeepSubnormals() && flush)
-      GTEST_SKIP() << "no control of the floating-point mode here";
-    if (flush) FlushSubnormalsToZero();
+    const bool controlled = KeepSubnormals();
+    if (flush) {
+      if (!controlled) break;  // the default, checked above, is the only mode
+      FlushSubnormalsToZero();
+    }
     FixedField();
     for (int step = 0; step < kSteps; ++step) sim::Step();
     const std::uint64_t hash = FieldHash();

@@ -8,10 +8,26 @@
 
 #include "app/draw_field.h"
 #include "app/float_mode.h"
+#include "app/frame_loop.h"
 #include "framework/CCanvas.h"
 #include "framework/CInput.h"
 #include "simulation/field.h"
 #include "simulation/step.h"
+
+namespace {
+
+// The picture is always buffer 0, which holds every second state, so each
+// picture is shown in two consecutive frames.
+void Pass() {
+  DrawField();
+  canvas.Present();
+  input.Poll();
+  sim::Step();
+}
+
+void Finish() { canvas.Release(); }
+
+}  // namespace
 
 int main(int /*argc*/, char* /*argv*/[]) {
   FlushSubnormalsToZero();
@@ -21,15 +37,6 @@ int main(int /*argc*/, char* /*argv*/[]) {
   std::srand(static_cast<unsigned>(std::time(nullptr)));
   sim::InitField();
 
-  // The picture is always buffer 0, which holds every second state, so each
-  // picture is shown in two consecutive frames.
-  while (!input.IsQuit()) {
-    DrawField();
-    canvas.Present();
-    input.Poll();
-    sim::Step();
-  }
-
-  canvas.Release();
+  RunFrameLoop(Pass, Finish);
   return 0;
 }

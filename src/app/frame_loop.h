@@ -1,0 +1,8 @@
+// The driver of the frame loop: the one part of the program that differs
+// between the desktop (a blocking loop) and the browser (passes on the
+// page's animation frames). The build picks the driver's source.
+#pragma once
+
+// Runs pass() until the user asks to quit, checking before every pass, then
+// finish() once. In the browser it returns at once and the passes follow.
+void RunFrameLoop(void (*pass)(), void (*finish)());

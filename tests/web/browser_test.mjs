@@ -1,0 +1,198 @@
+// The web build in headless Chromium, once with WebGL and once without:
+// the title, the 400 x 400 canvas, its pixels against the program's colour
+// rule for the field the page holds, a picture that changes, and no console
+// error, page error or failed request. Prints the passes per second.
+// Usage: node browser_test.mjs <folder with tessaloom.html>
+// Exit status 77 (skipped) when Chromium or puppeteer-core is missing.
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import zlib from 'node:zlib';
+
+const SKIP = 77;
+const root = path.resolve(process.argv[2] ?? '.');
+
+function findChromium() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
+    try {
+      return execFileSync('sh', ['-c', `command -v ${name}`]).toString().trim();
+    } catch { /* next */ }
+  }
+  return '';
+}
+
+// Serves the folder on 127.0.0.1, nothing outside it.
+function serve() {
+  const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+  const server = http.createServer((request, response) => {
+    const name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+    const file = path.join(root, path.normalize(name));
+    if (!file.startsWith(root + path.sep) || !types[path.extname(file)]) {
+      response.writeHead(404).end();
+      return;
+    }
+    try {
+      const body = readFileSync(file);
+      response.writeHead(200, { 'Content-Type': types[path.extname(file)] }).end(body);
+    } catch {
+      response.writeHead(404).end();
+    }
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+// RGB of an 8-bit RGB or RGBA PNG, as Chromium writes its screenshots.
+function decodePng(png) {
+  let offset = 8, width = 0, height = 0, channels = 0;
+  const idat = [];
+  while (offset < png.length) {
+    const length = png.readUInt32BE(offset);
+    const type = png.toString('ascii', offset + 4, offset + 8);
+    const data = png.subarray(offset + 8, offset + 8 + length);
+    if (type === 'IHDR') {
+      width = data.readUInt32BE(0);
+      height = data.readUInt32BE(4);
+      if (data[8] !== 8 || data[12] !== 0) throw new Error('unexpected PNG format');
+      channels = { 2: 3, 6: 4 }[data[9]];
+      if (!channels) throw new Error('unexpected PNG colour type');
+    } else if (type === 'IDAT') idat.push(data);
+    offset += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(idat));
+  const stride = width * channels;
+  const pixels = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let x = 0; x < stride; ++x) {
+      const a = x >= channels ? pixels[y * stride + x - channels] : 0;
+      const b = y > 0 ? pixels[(y - 1) * stride + x] : 0;
+      const c = x >= channels && y > 0 ? pixels[(y - 1) * stride + x - channels] : 0;
+      const p = a + b - c;
+      const pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+      const paeth = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      const predicted = [0, a, b, (a + b) >> 1, paeth][filter];
+      pixels[y * stride + x] = (line[x] + predicted) & 0xff;
+    }
+  }
+  const rgb = Buffer.alloc(width * height * 3);
+  for (let i = 0; i < width * height; ++i) pixels.copy(rgb, i * 3, i * channels, i * channels + 3);
+  return { width, height, rgb };
+}
+
+// In the page: the RGB the program's colour rule gives for buffer 0 (low 8
+// bits of 255 x value truncated to an int32, 0 outside its range).
+function expectedPicture() {
+  const side = Module._tessaloom_field_side();
+  const u = Module._tessaloom_field_u() / 8, v = Module._tessaloom_field_v() / 8;
+  const channel = (value) => {
+    const product = 255 * value;
+    return Math.trunc(Math.abs(product) < 2147483648 ? product : 0) & 0xff;
+  };
+  const cells = side - 2, rgb = [];
+  for (let y = 0; y < cells; ++y)
+    for (let x = 0; x < cells; ++x) {
+      const i = (y + 1) * side + x + 1;
+      rgb.push(channel(Module.HEAPF64[u + i]), 0, channel(Module.HEAPF64[v + i]));
+    }
+  return rgb;
+}
+
+const frames = (page) =>
+  page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+
+// The canvas now against the field now, with the passes paused.
+async function comparePicture(page, canvas, label) {
+  await page.evaluate(() => Module._tessaloom_pause());
+  await frames(page);
+  const expected = await page.evaluate(expectedPicture);
+  const shot = decodePng(Buffer.from(await canvas.screenshot({ type: 'png' })));
+  if (shot.width !== 400 || shot.height !== 400)
+    throw new Error(`${label}: screenshot is ${shot.width} x ${shot.height}`);
+  let wrong = 0, first = '';
+  for (let i = 0; i < expected.length; ++i)
+    if (shot.rgb[i] !== expected[i]) {
+      if (!wrong) {
+        const pixel = Math.floor(i / 3);
+        first = ` (first at x ${pixel % 400}, y ${Math.floor(pixel / 400)}: ` +
+          `${[...shot.rgb.subarray(pixel * 3, pixel * 3 + 3)]} not ${expected.slice(pixel * 3, pixel * 3 + 3)})`;
+      }
+      ++wrong;
+    }
+  if (wrong) throw new Error(`${label}: ${wrong} channel values differ from the field${first}`);
+  return expected;
+}
+
+async function check(puppeteer, chromium, url, webgl) {
+  const mode = webgl ? 'WebGL' : 'no WebGL';
+  const profile = mkdtempSync(path.join(os.tmpdir(), 'tessaloom-chromium-'));
+  const args = ['--disable-quic', '--no-first-run',
+    '--disable-background-networking', '--disable-component-update', '--disable-sync',
+    '--enable-unsafe-swiftshader'];
+  if (!webgl) args.push('--disable-webgl');
+  // Chromium refuses to start as root with its sandbox on.
+  if (process.getuid?.() === 0) args.push('--no-sandbox');
+  const browser = await puppeteer.launch({ executablePath: chromium, headless: true, args, userDataDir: profile });
+  const problems = [];
+  try {
+    const page = await browser.newPage();
+    await page.setViewport({ width: 640, height: 480, deviceScaleFactor: 1 });
+    page.on('console', (m) => m.type() === 'error' && problems.push(`console: ${m.text()}`));
+    page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
+    page.on('requestfailed', (r) => problems.push(`request failed: ${r.url()}`));
+    page.on('response', (r) => r.status() >= 400 && problems.push(`HTTP ${r.status()}: ${r.url()}`));
+    await page.goto(url, { waitUntil: 'load' });
+    await page.waitForFunction(() => typeof Module !== 'undefined' && Module._tessaloom_passes?.() > 10,
+      { timeout: 60000 });
+
+    const title = await page.title();
+    if (title !== 'Tessaloom') throw new Error(`${mode}: title is "${title}"`);
+    const canvas = await page.$('#canvas');
+    const size = await canvas.evaluate((c) => [c.width, c.height, c.clientWidth, c.clientHeight]);
+    if (size.join() !== '400,400,400,400') throw new Error(`${mode}: canvas is ${size}`);
+    // SDL took the renderer asked for: a WebGL canvas has no 2D context.
+    const context2d = await canvas.evaluate((c) => c.getContext('2d') !== null);
+    if (context2d === webgl) throw new Error(`${mode}: the canvas is ${context2d ? '' : 'not '}2D`);
+
+    const before = await comparePicture(page, canvas, mode);
+    const start = await page.evaluate(() => [Module._tessaloom_passes(), performance.now()]);
+    await page.evaluate(() => Module._tessaloom_resume());
+    await new Promise((r) => setTimeout(r, 3000));
+    const end = await page.evaluate(() => [Module._tessaloom_passes(), performance.now()]);
+    const after = await comparePicture(page, canvas, mode);
+    if (before.every((value, i) => value === after[i])) throw new Error(`${mode}: the picture did not change`);
+    const rate = ((end[0] - start[0]) * 1000) / (end[1] - start[1]);
+    console.log(`${mode}: ${rate.toFixed(0)} passes per second`);
+  } finally {
+    await browser.close();
+    rmSync(profile, { recursive: true, force: true });
+  }
+  if (problems.length) throw new Error(`${mode}:\n  ${problems.join('\n  ')}`);
+}
+
+const chromium = findChromium();
+if (!chromium) {
+  console.log('skipped: no chromium on PATH (apt-get install chromium)');
+  process.exit(SKIP);
+}
+let puppeteer;
+try {
+  puppeteer = (await import('puppeteer-core')).default;
+} catch {
+  console.log('skipped: puppeteer-core is not installed (npm ci in tests/web)');
+  process.exit(SKIP);
+}
+const server = await serve();
+const url = `http://127.0.0.1:${server.address().port}/tessaloom.html`;
+try {
+  for (const webgl of [true, false]) await check(puppeteer, chromium, url, webgl);
+  console.log('the page passed with and without WebGL');
+} catch (error) {
+  console.log(`FAILED: ${error.message}`);
+  process.exitCode = 1;
+} finally {
+  server.close();
+}
