@@ -1,7 +1,8 @@
 // The web build in headless Chromium, once with WebGL and once without:
 // the title, the 400 x 400 canvas, its pixels against the program's colour
 // rule for the field the page holds, a picture that changes, and no console
-// error, page error or failed request. Prints the passes per second.
+// error, page error or failed request; then the error line of a failed
+// start, on the page and on the console. Prints the passes per second.
 // Usage: node browser_test.mjs <folder with tessaloom.html>
 // Exit status 77 (skipped) when Chromium or puppeteer-core is missing.
 import { execFileSync } from 'node:child_process';
@@ -126,8 +127,8 @@ async function comparePicture(page, canvas, label) {
   return expected;
 }
 
-async function check(puppeteer, chromium, url, webgl) {
-  const mode = webgl ? 'WebGL' : 'no WebGL';
+// A fresh headless Chromium with a page that records every problem.
+async function open(puppeteer, chromium, url, webgl, problems, beforeLoad) {
   const profile = mkdtempSync(path.join(os.tmpdir(), 'tessaloom-chromium-'));
   const args = ['--disable-quic', '--no-first-run',
     '--disable-background-networking', '--disable-component-update', '--disable-sync',
@@ -136,15 +137,26 @@ async function check(puppeteer, chromium, url, webgl) {
   // Chromium refuses to start as root with its sandbox on.
   if (process.getuid?.() === 0) args.push('--no-sandbox');
   const browser = await puppeteer.launch({ executablePath: chromium, headless: true, args, userDataDir: profile });
+  const close = async () => {
+    await browser.close();
+    rmSync(profile, { recursive: true, force: true });
+  };
+  const page = await browser.newPage();
+  await page.setViewport({ width: 640, height: 480, deviceScaleFactor: 1 });
+  page.on('console', (m) => m.type() === 'error' && problems.push(`console: ${m.text()}`));
+  page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
+  page.on('requestfailed', (r) => problems.push(`request failed: ${r.url()}`));
+  page.on('response', (r) => r.status() >= 400 && problems.push(`HTTP ${r.status()}: ${r.url()}`));
+  if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
+  await page.goto(url, { waitUntil: 'load' });
+  return { page, close };
+}
+
+async function check(puppeteer, chromium, url, webgl) {
+  const mode = webgl ? 'WebGL' : 'no WebGL';
   const problems = [];
+  const { page, close } = await open(puppeteer, chromium, url, webgl, problems);
   try {
-    const page = await browser.newPage();
-    await page.setViewport({ width: 640, height: 480, deviceScaleFactor: 1 });
-    page.on('console', (m) => m.type() === 'error' && problems.push(`console: ${m.text()}`));
-    page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
-    page.on('requestfailed', (r) => problems.push(`request failed: ${r.url()}`));
-    page.on('response', (r) => r.status() >= 400 && problems.push(`HTTP ${r.status()}: ${r.url()}`));
-    await page.goto(url, { waitUntil: 'load' });
     await page.waitForFunction(() => typeof Module !== 'undefined' && Module._tessaloom_passes?.() > 10,
       { timeout: 60000 });
 
@@ -167,10 +179,40 @@ async function check(puppeteer, chromium, url, webgl) {
     const rate = ((end[0] - start[0]) * 1000) / (end[1] - start[1]);
     console.log(`${mode}: ${rate.toFixed(0)} passes per second`);
   } finally {
-    await browser.close();
-    rmSync(profile, { recursive: true, force: true });
+    await close();
   }
   if (problems.length) throw new Error(`${mode}:\n  ${problems.join('\n  ')}`);
+}
+
+// A guarded call that fails: SDL asked, before start-up, for a video driver
+// it lacks. The error line shows on the page and on the console.
+async function checkErrorLine(puppeteer, chromium, url) {
+  const line = 'Error in CSDL::Init : no-such-driver not available';
+  const problems = [], logged = [];
+  const { page, close } = await open(puppeteer, chromium, url, true, problems, () => {
+    // Catches the page's own Module as its script assigns it.
+    let module;
+    Object.defineProperty(window, 'Module', {
+      configurable: true,
+      get: () => module,
+      set: (value) => {
+        module = value;
+        module.preRun.push(() => { ENV.SDL_VIDEODRIVER = 'no-such-driver'; });
+      },
+    });
+  });
+  try {
+    page.on('console', (m) => logged.push(m.text()));
+    await page.waitForFunction(() => document.getElementById('output').textContent !== '',
+      { timeout: 60000 });
+    const shown = await page.$eval('#output', (e) => e.textContent);
+    if (shown !== `${line}\n`) throw new Error(`error line: the page shows "${shown}"`);
+    // Console messages reach this process a moment after the page has them.
+    for (let i = 0; i < 100 && !logged.includes(line); ++i) await new Promise((r) => setTimeout(r, 50));
+    if (!logged.includes(line)) throw new Error(`error line: the console has ${JSON.stringify(logged)}`);
+  } finally {
+    await close();
+  }
 }
 
 const chromium = findChromium();
@@ -189,7 +231,8 @@ const server = await serve();
 const url = `http://127.0.0.1:${server.address().port}/tessaloom.html`;
 try {
   for (const webgl of [true, false]) await check(puppeteer, chromium, url, webgl);
-  console.log('the page passed with and without WebGL');
+  await checkErrorLine(puppeteer, chromium, url);
+  console.log('the page passed with and without WebGL, and shows the error line');
 } catch (error) {
   console.log(`FAILED: ${error.message}`);
   process.exitCode = 1;
