@@ -9,6 +9,7 @@
 #include "app/float_mode.h"
 #include "simulation/field.h"
 #include "simulation/step.h"
+#include "support/seeded_field.h"
 
 using sim::current;
 using sim::gridU;
@@ -18,12 +19,6 @@ using sim::kSide;
 using sim::Step;
 
 namespace {
-
-void Seed(unsigned seed) {
-  std::srand(seed);
-  sim::InitField();
-  current = 0;
-}
 
 TEST(DeadField, ReachesExactlyZeroOnlyWithSubnormalsFlushed) {
   // V decays by a factor of about 0.945 a step on an empty field. Without
@@ -72,7 +67,7 @@ TEST(Torus, AShiftedPatternEvolvesIntoTheShiftedField) {
   static double startU[kSide][kSide], startV[kSide][kSide];
   static double endU[kSide][kSide], endV[kSide][kSide];
   constexpr int kSteps = 300;
-  Seed(7);
+  SeedField(7);
   std::memcpy(startU, gridU[0], sizeof startU);
   std::memcpy(startV, gridV[0], sizeof startV);
   for (int step = 0; step < kSteps; ++step) Step();

@@ -9,6 +9,7 @@
 #include "app/float_mode.h"
 #include "simulation/field.h"
 #include "simulation/step.h"
+#include "support/seeded_field.h"
 
 using sim::current;
 using sim::gridU;
@@ -18,12 +19,6 @@ using sim::kSide;
 using sim::Step;
 
 namespace {
-
-void Seed(unsigned seed) {
-  std::srand(seed);
-  sim::InitField();
-  current = 0;
-}
 
 bool InUnitRange(double x) { return x >= 0.0 && x <= 1.0; }
 
@@ -42,7 +37,7 @@ class LongRunTest : public testing::TestWithParam<unsigned> {
 };
 
 TEST_P(LongRunTest, StaysFiniteAndReturnsToTheUnitRange) {
-  Seed(GetParam());
+  SeedField(GetParam());
   int lastOutside = 0;
   for (int step = 1; step <= kLongRun; ++step) {
     Step();
@@ -68,7 +63,7 @@ TEST(DeadField, ADyingPatternEndsWithVExactlyZeroEverywhere) {
   FloatModeScope mode;
   FlushSubnormalsToZero();
   // Under glibc's rand() this layout dies out after about 14,000 steps.
-  Seed(3);
+  SeedField(3);
   for (int step = 0; step < kLongRun; ++step) Step();
   for (int r = 1; r <= kCells; ++r)
     for (int c = 1; c <= kCells; ++c) {
