@@ -1,6 +1,7 @@
 # The download: cpack's zip holds the program, SDL2.dll, both licences and
 # the read-me in one folder, and the program is a GUI-subsystem executable
-# that needs no DLL but SDL2.dll and Windows' own.
+# with its icon and version details that needs no DLL but SDL2.dll and
+# Windows' own.
 # cmake -DCPACK=... -DCONFIG=... -DOUT=... -DNAME=... -DOBJDUMP=... -P check_zip.cmake
 file(REMOVE_RECURSE ${OUT})
 execute_process(COMMAND ${CPACK} -G ZIP --config ${CONFIG} -B ${OUT}
@@ -32,6 +33,13 @@ endif()
 if(NOT headers MATCHES "Subsystem[\t ]+00000002")
   message(FATAL_ERROR "tessaloom.exe is not a GUI-subsystem program")
 endif()
+# Resource types, at the top level of the resource tree: 0x0e a group of
+# icons (the one Explorer shows), 0x10 version details.
+foreach(type 00000e 000010)
+  if(NOT headers MATCHES "\n[0-9a-f]+   Entry: ID: 0x${type},")
+    message(FATAL_ERROR "tessaloom.exe has no resource of type 0x${type}")
+  endif()
+endforeach()
 string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${headers}")
 message(STATUS "imports: ${imports}")
 foreach(import IN LISTS imports)
