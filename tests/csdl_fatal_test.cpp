@@ -8,6 +8,13 @@
 
 namespace {
 
+// Standard output is in text mode: lines end as the platform ends them.
+#ifdef _WIN32
+const std::string kEol = "\r\n";
+#else
+const std::string kEol = "\n";
+#endif
+
 const std::string kDummy = "SDL_VIDEODRIVER=dummy";
 const std::string kSoftware = "SDL_RENDER_DRIVER=software";
 
@@ -42,7 +49,8 @@ TEST(CsdlFatal, EveryGuardedWrapperPrintsItsLineAndExits1) {
     const ChildResult r = RunScenario(c.scenario, env);
     EXPECT_TRUE(r.exited) << c.scenario;
     EXPECT_EQ(r.status, 1) << c.scenario;
-    EXPECT_EQ(r.out, "Error in " + std::string(c.wrapper) + " : the reason\n")
+    EXPECT_EQ(r.out,
+              "Error in " + std::string(c.wrapper) + " : the reason" + kEol)
         << c.scenario;
   }
 }
@@ -58,7 +66,7 @@ TEST(CsdlFatal, LineCarriesSdlsOwnErrorText) {
     EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << r.out;
   }
   EXPECT_EQ(RunScenario("Init", {"SDL_VIDEODRIVER=no-such-driver"}).out,
-            "Error in CSDL::Init : no-such-driver not available\n");
+            "Error in CSDL::Init : no-such-driver not available" + kEol);
 }
 
 TEST(CsdlFatal, AnyNonzeroInitResultIsAFailure) {
@@ -67,14 +75,14 @@ TEST(CsdlFatal, AnyNonzeroInitResultIsAFailure) {
         RunScenario("Init", {kDummy, std::string("SPY_INIT_RESULT=") + result,
                              "SPY_ERROR_TEXT=faked"});
     EXPECT_EQ(r.status, 1) << result;
-    EXPECT_EQ(r.out, "Error in CSDL::Init : faked\n") << result;
+    EXPECT_EQ(r.out, "Error in CSDL::Init : faked" + kEol) << result;
   }
 }
 
 TEST(CsdlFatal, EmptyErrorTextStillGivesTheWholeLine) {
   const ChildResult r = RunScenario("RenderClear", {kDummy, "SPY_ERROR_TEXT="});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "Error in CSDL::RenderClear : \n");
+  EXPECT_EQ(r.out, "Error in CSDL::RenderClear : " + kEol);
 }
 
 // No X server, no Wayland compositor, and no driver asked for by name.
@@ -82,10 +90,13 @@ const std::vector<std::string> kNoDisplay = {
     "DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "SDL_VIDEODRIVER"};
 
 TEST(CsdlFatal, NoDisplayIsAnInitFailureUnlessAHeadlessDriverIsAsked) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows always has its own video driver";
+#endif
   ChildResult r = RunScenario("CanvasInit", kNoDisplay);
   EXPECT_TRUE(r.exited);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "Error in CSDL::Init : No available video device\n");
+  EXPECT_EQ(r.out, "Error in CSDL::Init : No available video device" + kEol);
 
   for (const char* driver : {"offscreen", "dummy"}) {
     std::vector<std::string> env = kNoDisplay;
@@ -93,25 +104,29 @@ TEST(CsdlFatal, NoDisplayIsAnInitFailureUnlessAHeadlessDriverIsAsked) {
     env.push_back(kSoftware);
     r = RunScenario("CanvasInit", env);
     EXPECT_EQ(r.status, 0) << driver;
-    EXPECT_EQ(r.out, "survived\n") << driver;
+    EXPECT_EQ(r.out, "survived" + kEol) << driver;
   }
 }
 
 TEST(CsdlFatal, EmptyEventQueueIsNoFailure) {
   const ChildResult r = RunScenario("PollEvent", {kDummy});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "survived\n");
+  EXPECT_EQ(r.out, "survived" + kEol);
 }
 
 TEST(CsdlFatal, CanvasInitStopsAtTheFirstFailingCall) {
   // No video at all: SDL_Init fails and nothing after it runs.
   ChildResult r = RunScenario("CanvasInit", {"SDL_VIDEODRIVER=no-such-driver"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "Error in CSDL::Init : no-such-driver not available\n");
-  // Video but no accelerated renderer.
+  EXPECT_EQ(r.out, "Error in CSDL::Init : no-such-driver not available" + kEol);
+#ifndef _WIN32
+  // Video but no accelerated renderer. (On Windows SDL passes over the
+  // unknown name to a renderer that serves even the dummy driver's window,
+  // so the failure cannot be provoked this way there.)
   r = RunScenario("CanvasInit", {kDummy, "SDL_RENDER_DRIVER=no-such-renderer"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out.rfind("Error in CSDL::CreateRenderer : ", 0), 0u) << r.out;
+#endif
 }
 
 }  // namespace

@@ -2,18 +2,22 @@
 // tests of anything that ends the process.
 #pragma once
 
-#include <sys/types.h>
-
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/types.h>
+#endif
+
 struct ChildResult {
   std::string out;      // everything written to standard output
-  bool exited = false;  // ended by exit rather than by a signal
+  bool exited = false;  // ended by exit rather than by a signal or timeout
   int status = -1;      // exit status when exited
   bool timedOut = false;
 };
 
+#ifndef _WIN32
+// POSIX only: a running child, for tests that act on it while it runs.
 class ChildProcess {
  public:
   // env entries "NAME=value" are added to (or replace) this process's own;
@@ -40,17 +44,22 @@ class ChildProcess {
   std::string pending_;  // read by ReadLine beyond its line
 };
 
+#endif
+
 // Runs to completion (killed after timeoutMs).
 ChildResult RunChild(const std::vector<std::string>& argv,
                      const std::vector<std::string>& env = {},
                      int timeoutMs = 20000);
 
 // The argv of a program of this build, through the build's emulator when it
-// is cross-compiled (qemu, wine), so no test relies on binfmt.
+// is cross-compiled for Linux (qemu), so no test relies on binfmt. Under
+// Wine, Windows children need none.
 std::vector<std::string> Built(std::vector<std::string> argv);
 
+#ifndef _WIN32
 // True when the test binaries themselves run under an emulator.
 bool Emulated();
 
 // The full path of a program on PATH, or empty.
 std::string FindOnPath(const std::string& program);
+#endif
