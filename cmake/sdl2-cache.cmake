@@ -1,5 +1,6 @@
 # Where scripts/sdl2 keeps the SDL2 builds of the platforms Debian has no
-# SDL2 package for, as TESSALOOM_SDL2_CACHE (the same rule as the script's).
+# SDL2 package for, as TESSALOOM_SDL2_CACHE, and their version,
+# TESSALOOM_SDL2_VERSION (the same rules as the script's).
 if(DEFINED ENV{TESSALOOM_CACHE})
   set(TESSALOOM_SDL2_CACHE $ENV{TESSALOOM_CACHE})
 elseif(DEFINED ENV{XDG_CACHE_HOME})
@@ -7,4 +8,10 @@ elseif(DEFINED ENV{XDG_CACHE_HOME})
 else()
   set(TESSALOOM_SDL2_CACHE $ENV{HOME}/.cache/tessaloom)
 endif()
-set(TESSALOOM_SDL2_VERSION 2.26.5)
+# The version of the machine's libsdl2-dev, which the Linux build uses.
+execute_process(COMMAND dpkg-query -W -f=\${Version} libsdl2-dev
+  OUTPUT_VARIABLE _version ERROR_QUIET)
+string(REGEX REPLACE "^([0-9]+:)?([0-9.]+).*$" "\\2" TESSALOOM_SDL2_VERSION "${_version}")
+if(NOT TESSALOOM_SDL2_VERSION)
+  message(FATAL_ERROR "libsdl2-dev is not installed (scripts/install-deps run)")
+endif()
