@@ -102,6 +102,22 @@ function expectedPicture() {
   return rgb;
 }
 
+// Waits up to a minute for a condition in the page; on a timeout, says what
+// the page was doing.
+async function waitFor(page, label, problems, condition) {
+  try {
+    await page.waitForFunction(condition, { timeout: 60000 });
+  } catch (error) {
+    const state = await page.evaluate(() => JSON.stringify({
+      visibility: document.visibilityState,
+      module: typeof Module !== 'undefined',
+      passes: typeof Module !== 'undefined' && Module.calledRun ? Module._tessaloom_passes() : null,
+      output: document.getElementById('output')?.textContent,
+    })).catch((e) => `unreadable: ${e.message}`);
+    throw new Error(`${label}: ${error.message}; page ${state}; problems ${JSON.stringify(problems)}`);
+  }
+}
+
 const frames = (page) =>
   page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
 
@@ -130,9 +146,12 @@ async function comparePicture(page, canvas, label) {
 // A fresh headless Chromium with a page that records every problem.
 async function open(puppeteer, chromium, url, webgl, problems, beforeLoad) {
   const profile = mkdtempSync(path.join(os.tmpdir(), 'tessaloom-chromium-'));
+  // No throttling of a page the browser may think hidden: its animation
+  // frames are what drive the program.
   const args = ['--disable-quic', '--no-first-run',
     '--disable-background-networking', '--disable-component-update', '--disable-sync',
-    '--enable-unsafe-swiftshader'];
+    '--disable-background-timer-throttling', '--disable-backgrounding-occluded-windows',
+    '--disable-renderer-backgrounding', '--enable-unsafe-swiftshader'];
   if (!webgl) args.push('--disable-webgl');
   // Chromium refuses to start as root with its sandbox on.
   if (process.getuid?.() === 0) args.push('--no-sandbox');
@@ -141,7 +160,7 @@ async function open(puppeteer, chromium, url, webgl, problems, beforeLoad) {
     await browser.close();
     rmSync(profile, { recursive: true, force: true });
   };
-  const page = await browser.newPage();
+  const [page] = await browser.pages();
   await page.setViewport({ width: 640, height: 480, deviceScaleFactor: 1 });
   page.on('console', (m) => m.type() === 'error' && problems.push(`console: ${m.text()}`));
   page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
@@ -157,8 +176,9 @@ async function check(puppeteer, chromium, url, webgl) {
   const problems = [];
   const { page, close } = await open(puppeteer, chromium, url, webgl, problems);
   try {
-    await page.waitForFunction(() => typeof Module !== 'undefined' && Module._tessaloom_passes?.() > 10,
-      { timeout: 60000 });
+    // The module's exports throw until its wasm is instantiated.
+    await waitFor(page, mode, problems,
+      () => typeof Module !== 'undefined' && Module.calledRun === true && Module._tessaloom_passes() > 10);
 
     const title = await page.title();
     if (title !== 'Tessaloom') throw new Error(`${mode}: title is "${title}"`);
@@ -203,8 +223,8 @@ async function checkErrorLine(puppeteer, chromium, url) {
   });
   try {
     page.on('console', (m) => logged.push(m.text()));
-    await page.waitForFunction(() => document.getElementById('output').textContent !== '',
-      { timeout: 60000 });
+    await waitFor(page, 'error line', problems,
+      () => document.getElementById('output').textContent !== '');
     const shown = await page.$eval('#output', (e) => e.textContent);
     if (shown !== `${line}\n`) throw new Error(`error line: the page shows "${shown}"`);
     // Console messages reach this process a moment after the page has them.
