@@ -6,7 +6,6 @@
 #include <signal.h>
 
 #include <chrono>
-#include <cstdint>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -16,6 +15,7 @@
 #include "support/child_process.h"
 #include "support/clean_exit.h"
 #include "support/memcheck.h"
+#include "support/picture.h"
 #include "support/x_server.h"
 
 namespace {
@@ -27,23 +27,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int kWindowMs = 60000;
 constexpr int kPictureMs = 60000;
 constexpr int kExitMs = 30000;
-
-struct Picture {
-  int pixels = 0, red = 0, blueish = 0, green = 0;
-};
-
-Picture Summarise(const std::vector<std::uint32_t>& rgb) {
-  Picture picture;
-  for (const std::uint32_t p : rgb) {
-    const unsigned r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-    ++picture.pixels;
-    // U near 1 and V near 0: the field away from the seeds.
-    picture.red += r >= 250 && b < 16;
-    picture.blueish += b >= 64;
-    picture.green += g != 0;
-  }
-  return picture;
-}
 
 class EndToEnd : public testing::Test {
  protected:

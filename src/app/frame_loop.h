@@ -4,5 +4,6 @@
 #pragma once
 
 // Runs pass() until the user asks to quit, checking before every pass, then
-// finish() once. In the browser it returns at once and the passes follow.
+// finish() once. In the browser it never returns to its caller: the passes
+// run on the page's animation frames.
 void RunFrameLoop(void (*pass)(), void (*finish)());

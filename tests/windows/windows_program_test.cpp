@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdint>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "support/app_window.h"
 #include "support/child_process.h"
+#include "support/picture.h"
 #include "support/x_server.h"
 
 namespace {
@@ -37,24 +37,16 @@ TEST(WindowsProgram, ShowsTheFieldAndEndsOnACloseRequest) {
   EXPECT_EQ(height, 400);
 
   // A red field (U near 1), blue seeds, and no green anywhere.
-  int red = 0, blueish = 0, green = 0;
-  std::vector<std::uint32_t> picture;
+  Picture picture;
   const auto deadline = Clock::now() + std::chrono::milliseconds(kPictureMs);
-  while (red == 0 && Clock::now() < deadline) {
+  while (picture.red == 0 && Clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    picture = window.Capture(400, 400);
-    red = blueish = green = 0;
-    for (const std::uint32_t p : picture) {
-      const unsigned r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-      red += r >= 250 && b < 16;
-      blueish += b >= 64;
-      green += g != 0;
-    }
+    picture = Summarise(window.Capture(400, 400));
   }
-  EXPECT_EQ(picture.size(), 400u * 400u);
-  EXPECT_GT(red, 400 * 400 / 2);
-  EXPECT_GT(blueish, 0);
-  EXPECT_EQ(green, 0);
+  EXPECT_EQ(picture.pixels, 400 * 400);
+  EXPECT_GT(picture.red, picture.pixels / 2);
+  EXPECT_GT(picture.blueish, 0);
+  EXPECT_EQ(picture.green, 0);
 
   EXPECT_TRUE(app.Running());
   EXPECT_TRUE(window.RequestClose());
