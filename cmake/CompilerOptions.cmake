@@ -28,8 +28,10 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     endif()
   endif()
   if(EMSCRIPTEN)
-    # The hot loops in WebAssembly's 128-bit SIMD.
-    target_compile_options(tessaloom_options INTERFACE -msimd128)
+    # The hot loops in WebAssembly's 128-bit SIMD, and float-to-int
+    # conversions that saturate instead of trapping (every browser with
+    # SIMD has both), so a conversion is one instruction, not a guarded call.
+    target_compile_options(tessaloom_options INTERFACE -msimd128 -mnontrapping-fptoint)
   endif()
   if(MINGW)
     # The C and C++ runtimes linked in: SDL2.dll is the only DLL to ship.

@@ -3,7 +3,15 @@
 // page's animation frames). The build picks the driver's source.
 #pragma once
 
-// Runs pass() until the user asks to quit, checking before every pass, then
-// finish() once. In the browser it never returns to its caller: the passes
+// The parts of one pass, in the order a pass runs them, and the shutdown.
+struct FrameParts {
+  void (*show)();  // draw buffer 0 into the canvas and present it
+  void (*poll)();
+  void (*step)();
+  void (*finish)();
+};
+
+// Runs passes until the user asks to quit, checking before every pass, then
+// finish once. In the browser it never returns to its caller: the passes
 // run on the page's animation frames.
-void RunFrameLoop(void (*pass)(), void (*finish)());
+void RunFrameLoop(const FrameParts& parts);

@@ -1,9 +1,14 @@
-// The desktop's frame loop: pass after pass, as fast as the machine goes.
+// The desktop's frame loop: whole passes one after another, as fast as the
+// machine goes.
 #include "app/frame_loop.h"
 
 #include "framework/CInput.h"
 
-void RunFrameLoop(void (*pass)(), void (*finish)()) {
-  while (!input.IsQuit()) pass();
-  finish();
+void RunFrameLoop(const FrameParts& parts) {
+  while (!input.IsQuit()) {
+    parts.show();
+    parts.poll();
+    parts.step();
+  }
+  parts.finish();
 }

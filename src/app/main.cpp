@@ -18,12 +18,12 @@ namespace {
 
 // The picture is always buffer 0, which holds every second state, so each
 // picture is shown in two consecutive frames.
-void Pass() {
+void Show() {
   DrawField();
   canvas.Present();
-  input.Poll();
-  sim::Step();
 }
+
+void Poll() { input.Poll(); }
 
 void Finish() { canvas.Release(); }
 
@@ -37,6 +37,6 @@ int main(int /*argc*/, char* /*argv*/[]) {
   std::srand(static_cast<unsigned>(std::time(nullptr)));
   sim::InitField();
 
-  RunFrameLoop(Pass, Finish);
+  RunFrameLoop({Show, Poll, sim::Step, Finish});
   return 0;
 }

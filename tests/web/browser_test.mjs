@@ -2,7 +2,8 @@
 // the title, the 400 x 400 canvas, its pixels against the program's colour
 // rule for the field the page holds, a picture that changes, and no console
 // error, page error or failed request; then the error line of a failed
-// start, on the page and on the console. Prints the passes per second.
+// start, on the page and on the console. Each animation frame must present
+// once and step; prints the steps per second and the frames' intervals.
 // Usage: node browser_test.mjs <folder with tessaloom.html>
 // Exit status 77 (skipped) when Chromium or puppeteer-core is missing.
 import { execFileSync } from 'node:child_process';
@@ -111,7 +112,8 @@ async function waitFor(page, label, problems, condition) {
     const state = await page.evaluate(() => JSON.stringify({
       visibility: document.visibilityState,
       module: typeof Module !== 'undefined',
-      passes: typeof Module !== 'undefined' && Module.calledRun ? Module._tessaloom_passes() : null,
+      frames: typeof Module !== 'undefined' && Module.calledRun
+        ? Module.HEAPF64[Module._tessaloom_counters() / 8] : null,
       output: document.getElementById('output')?.textContent,
     })).catch((e) => `unreadable: ${e.message}`);
     throw new Error(`${label}: ${error.message}; page ${state}; problems ${JSON.stringify(problems)}`);
@@ -171,14 +173,41 @@ async function open(puppeteer, chromium, url, webgl, problems, beforeLoad) {
   return { page, close };
 }
 
+// The driver's counters: animation frames, passes, steps, presents, and
+// frames that did not present exactly once or did not step.
+const counters = (page) => page.evaluate(() => {
+  const at = Module._tessaloom_counters() / 8;
+  const [frames, passes, steps, presents, irregular] = Module.HEAPF64.subarray(at, at + 5);
+  return { frames, passes, steps, presents, irregular, time: performance.now() };
+});
+
+// The intervals between the page's animation frames over about `ms`.
+const frameIntervals = (page, ms) => page.evaluate((ms) => new Promise((resolve) => {
+  const times = [];
+  const tick = (now) => {
+    times.push(now);
+    if (now - times[0] < ms) requestAnimationFrame(tick);
+    else resolve(times.slice(1).map((t, i) => t - times[i]));
+  };
+  requestAnimationFrame(tick);
+}), ms);
+
+function describeIntervals(intervals, reference) {
+  const sorted = [...intervals].sort((a, b) => a - b);
+  const at = (q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
+  const late = intervals.filter((t) => t > 1.5 * reference).length;
+  return `median ${at(0.5).toFixed(1)} ms, 95th percentile ${at(0.95).toFixed(1)} ms, ` +
+    `${late} of ${intervals.length} over 1.5 x the idle median`;
+}
+
 async function check(puppeteer, chromium, url, webgl) {
   const mode = webgl ? 'WebGL' : 'no WebGL';
   const problems = [];
   const { page, close } = await open(puppeteer, chromium, url, webgl, problems);
   try {
     // The module's exports throw until its wasm is instantiated.
-    await waitFor(page, mode, problems,
-      () => typeof Module !== 'undefined' && Module.calledRun === true && Module._tessaloom_passes() > 10);
+    await waitFor(page, mode, problems, () => typeof Module !== 'undefined' &&
+      Module.calledRun === true && Module.HEAPF64[Module._tessaloom_counters() / 8] > 10);
 
     const title = await page.title();
     if (title !== 'Tessaloom') throw new Error(`${mode}: title is "${title}"`);
@@ -190,14 +219,33 @@ async function check(puppeteer, chromium, url, webgl) {
     if (context2d === webgl) throw new Error(`${mode}: the canvas is ${context2d ? '' : 'not '}2D`);
 
     const before = await comparePicture(page, canvas, mode);
-    const start = await page.evaluate(() => [Module._tessaloom_passes(), performance.now()]);
+    // The same page with the passes paused: its animation frames are the
+    // yardstick for the running page's.
+    const idle = await frameIntervals(page, 2000);
+    const idleMedian = [...idle].sort((a, b) => a - b)[idle.length >> 1];
+    const start = await counters(page);
     await page.evaluate(() => Module._tessaloom_resume());
-    await new Promise((r) => setTimeout(r, 3000));
-    const end = await page.evaluate(() => [Module._tessaloom_passes(), performance.now()]);
+    const running = await frameIntervals(page, 3000);
     const after = await comparePicture(page, canvas, mode);
+    const end = await counters(page);
     if (before.every((value, i) => value === after[i])) throw new Error(`${mode}: the picture did not change`);
-    const rate = ((end[0] - start[0]) * 1000) / (end[1] - start[1]);
-    console.log(`${mode}: ${rate.toFixed(0)} passes per second`);
+
+    // One picture per animation frame, and every pass steps.
+    const frames = end.frames - start.frames;
+    const steps = end.steps - start.steps;
+    if (frames < 1) throw new Error(`${mode}: no animation frame ran the passes`);
+    if (end.presents - start.presents !== frames)
+      throw new Error(`${mode}: ${end.presents - start.presents} presents in ${frames} animation frames`);
+    if (end.irregular !== 0)
+      throw new Error(`${mode}: ${end.irregular} animation frames did not present once and step`);
+    if (steps !== end.passes - start.passes || steps < frames)
+      throw new Error(`${mode}: ${steps} steps in ${end.passes - start.passes} passes, ${frames} frames`);
+
+    const seconds = (end.time - start.time) / 1000;
+    console.log(`${mode}: ${(steps / seconds).toFixed(0)} steps per second, ` +
+      `${(frames / seconds).toFixed(0)} animation frames per second, ${(steps / frames).toFixed(1)} steps each`);
+    console.log(`${mode}: animation frames, idle page: ${describeIntervals(idle, idleMedian)}`);
+    console.log(`${mode}: animation frames, running: ${describeIntervals(running, idleMedian)}`);
   } finally {
     await close();
   }
