@@ -23,9 +23,6 @@ void ScalarTail(CColor* out, const double* u, const double* v, int from,
   for (int x = from; x < n; ++x) out[x] = CellColor(u[x], v[x]);
 }
 
-void DrawRowScalar(CColor* out, const double* u, const double* v, int n) {
-  ScalarTail(out, u, v, 0, n);
-}
 
 #if defined(__wasm_simd128__)
 
@@ -58,7 +55,15 @@ void DrawRow(CColor* out, const double* u, const double* v, int n) {
 
 Row PickRow() { return DrawRow; }
 
-#elif defined(TESSALOOM_X86_KERNELS)
+#else
+
+void DrawRowScalar(CColor* out, const double* u, const double* v, int n) {
+  ScalarTail(out, u, v, 0, n);
+}
+
+#endif
+
+#if defined(TESSALOOM_X86_KERNELS)
 
 // cvttpd2dq gives 0x80000000 for NaN and for every product outside the
 // int32 range, and its low byte is 0: the rule's own answer, so no test.
@@ -90,7 +95,7 @@ Row PickRow() {
   return __builtin_cpu_supports("avx") ? DrawRowAvx : DrawRowScalar;
 }
 
-#else
+#elif !defined(__wasm_simd128__)
 
 Row PickRow() { return DrawRowScalar; }
 
