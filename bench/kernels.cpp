@@ -31,9 +31,9 @@ void Time(const char* name, int repetitions, int calls, Kernel kernel) {
     us.push_back(took.count() / calls);
   }
   std::sort(us.begin(), us.end());
-  std::printf("%-10s median %8.1f us   min %8.1f   max %8.1f   (%d x %d calls)\n",
-              name, us[us.size() / 2], us.front(), us.back(), repetitions,
-              calls);
+  std::printf(
+      "%-10s median %8.1f us   min %8.1f   max %8.1f   (%d x %d calls)\n", name,
+      us[us.size() / 2], us.front(), us.back(), repetitions, calls);
 }
 
 }  // namespace

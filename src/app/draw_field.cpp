@@ -23,7 +23,6 @@ void ScalarTail(CColor* out, const double* u, const double* v, int from,
   for (int x = from; x < n; ++x) out[x] = CellColor(u[x], v[x]);
 }
 
-
 #if defined(__wasm_simd128__)
 
 // 255 * value truncated with saturation: NaN gives 0 and a product at or
