@@ -139,6 +139,27 @@ TEST_F(CanvasTest, PresentWithoutBufferOnlyPresents) {
   EXPECT_EQ(spy::counts.renderPresent, 1);
 }
 
+TEST_F(CanvasTest, RecreatedRendererShowsTheKeptBuffer) {
+  canvas.CreateBuffer();
+  for (int i = 0; i < kW * kH; ++i) canvas.pixels[i] = CColor(0xFF000000u + i);
+  const CColor* buffer = canvas.pixels;
+  canvas.RecreateRenderer();
+  EXPECT_EQ(canvas.pixels, buffer);
+  EXPECT_EQ(SDL_GetRenderer(canvas.window), canvas.renderer);
+  EXPECT_EQ(spy::counts.destroyTexture, 1);
+  EXPECT_EQ(spy::counts.createTexture, 2);
+  canvas.Present();
+  const std::vector<Uint32> shown = ReadBack();
+  for (int i = 0; i < kW * kH; ++i) ASSERT_EQ(shown[i], 0xFF000000u + i) << i;
+}
+
+TEST_F(CanvasTest, RecreatedRendererWithoutBufferMakesNoTexture) {
+  canvas.RecreateRenderer();
+  EXPECT_EQ(SDL_GetRenderer(canvas.window), canvas.renderer);
+  EXPECT_EQ(spy::counts.createTexture, 0);
+  EXPECT_EQ(spy::counts.destroyTexture, 0);
+}
+
 TEST_F(CanvasTest, DrawLineFollowsBresenhamWithItsTieRule) {
   using Points = std::set<std::pair<int, int>>;
   struct Case {

@@ -12,8 +12,9 @@
 // budget is per frame, so after a hidden tab or a pause there is no burst
 // to catch up.
 //
-// Also the page's hooks for its test: pausing the passes with buffer 0 on
-// the canvas, where the field lives in the module's memory, and counters.
+// Also the page's hooks: a lost and restored WebGL context, and for its
+// test, pausing the passes with buffer 0 on the canvas, where the field
+// lives in the module's memory, and counters.
 #include "app/frame_loop.h"
 
 #include <emscripten.h>
@@ -35,6 +36,9 @@ constexpr double kLongestIntervalMs = 100;
 constexpr int kIntervals = 32;
 
 FrameParts parts_;
+// While the browser has taken the WebGL context, nothing can be shown and
+// the renderer's calls would act on nothing: the passes wait.
+bool contextLost_ = false;
 
 // The recent intervals between animation frames; a low quantile of them is
 // the display's, even while some frames are dropped.
@@ -93,6 +97,10 @@ void Advance() {
 }
 
 void OnAnimationFrame() {
+  if (contextLost_) {
+    lastFrameStart_ = 0;
+    return;
+  }
   const double start = emscripten_get_now();
   if (lastFrameStart_ > 0) RecordInterval(start - lastFrameStart_);
   lastFrameStart_ = start;
@@ -143,6 +151,15 @@ EMSCRIPTEN_KEEPALIVE void tessaloom_pause() {
   canvas.Present();
 }
 EMSCRIPTEN_KEEPALIVE void tessaloom_resume() { emscripten_resume_main_loop(); }
+
+// Called by the page on webglcontextlost and webglcontextrestored. The
+// renderer's textures and programs died with the context: it is made anew
+// on the restored one, and the next pass shows the field as it was.
+EMSCRIPTEN_KEEPALIVE void tessaloom_context_lost() { contextLost_ = true; }
+EMSCRIPTEN_KEEPALIVE void tessaloom_context_restored() {
+  canvas.RecreateRenderer();
+  contextLost_ = false;
+}
 
 // Frames, passes, steps, presents and irregular frames, as five doubles.
 EMSCRIPTEN_KEEPALIVE const double* tessaloom_counters() { return counters_; }

@@ -13,14 +13,22 @@ void CCanvas::Init(const char* title, int w, int h) {
   height = h;
   window = sdl.CreateWindow(title, SDL_WINDOWPOS_UNDEFINED,
                             SDL_WINDOWPOS_UNDEFINED, w, h, SDL_WINDOW_SHOWN);
+  CreateRenderer();
+}
+
+void CCanvas::CreateRenderer() {
   // No vsync: frames follow each other as fast as they are made.
   renderer = sdl.CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
 }
 
-void CCanvas::CreateBuffer() {
+void CCanvas::CreateTexture() {
   // Static access: the texture is only ever refreshed whole, never locked.
   texture = sdl.CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
                               SDL_TEXTUREACCESS_STATIC, width, height);
+}
+
+void CCanvas::CreateBuffer() {
+  CreateTexture();
   pixels = new CColor[width * height];
   std::memset(static_cast<void*>(pixels), 0, sizeof(CColor) * width * height);
 }
@@ -41,6 +49,13 @@ void CCanvas::Present() {
     sdl.RenderCopy(renderer, texture, nullptr, nullptr);
   }
   sdl.RenderPresent(renderer);
+}
+
+void CCanvas::RecreateRenderer() {
+  if (pixels != nullptr) sdl.DestroyTexture(texture);
+  sdl.DestroyRenderer(renderer);
+  CreateRenderer();
+  if (pixels != nullptr) CreateTexture();
 }
 
 // Bresenham with integer error; at a tie (err == 0) the minor coordinate

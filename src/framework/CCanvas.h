@@ -25,6 +25,9 @@ class CCanvas {
   void CreateBuffer();
   void Clear(CColor color);
   void Present();
+  // The renderer and texture made anew, the buffer kept: for a renderer
+  // whose device is gone (a browser's lost and restored WebGL context).
+  void RecreateRenderer();
   void DrawLine(int x0, int y0, int x1, int y1, CColor color);
   void Release();
 
@@ -32,6 +35,10 @@ class CCanvas {
   int Index(int x, int y) const { return x + y * width; }
   void SetPixel(int x, int y, CColor color) { pixels[Index(x, y)] = color; }
   CColor GetPixel(int x, int y) const { return pixels[Index(x, y)]; }
+
+ private:
+  void CreateRenderer();
+  void CreateTexture();
 };
 
 extern CCanvas canvas;

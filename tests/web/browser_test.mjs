@@ -1,306 +1,275 @@
-// The web build in headless Chromium, once with WebGL and once without:
-// the title, the 400 x 400 canvas, its pixels against the program's colour
-// rule for the field the page holds, a picture that changes, and no console
-// error, page error or failed request; then the error line of a failed
-// start, on the page and on the console. Each animation frame must present
-// once and step; prints the steps per second and the frames' intervals.
+// The web build in real browsers. In headless Chromium, with WebGL and
+// without: the title, the 400 x 400 canvas, its pixels against the
+// program's colour rule for the field the page holds, a picture that
+// changes, one present and at least one step per animation frame, no
+// console error, page error or failed request; with WebGL, a lost and
+// restored context. Then the web app: no installability errors, a reload
+// with the network gone, a phone's screen, the page's word when it cannot
+// run, the error line of a failed start, and Lighthouse's audits. Last, the
+// same page in headless Firefox. Prints the steps per second and the
+// intervals of the animation frames.
 // Usage: node browser_test.mjs <folder with tessaloom.html>
-// Exit status 77 (skipped) when Chromium or puppeteer-core is missing.
-import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
-import http from 'node:http';
-import os from 'node:os';
+// Exit status 77 (skipped) when Chromium or the test's npm packages are
+// missing; the Firefox part is skipped, with a message, without Firefox.
 import path from 'node:path';
-import zlib from 'node:zlib';
+
+import {
+  checkMoves, comparePicture, counters, describeIntervals, findProgram, frameIntervals,
+  launchChromium, launchFirefox, openPage, serve, started, waitFor,
+} from './support.mjs';
 
 const SKIP = 77;
 const root = path.resolve(process.argv[2] ?? '.');
 
-function findChromium() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
-    try {
-      return execFileSync('sh', ['-c', `command -v ${name}`]).toString().trim();
-    } catch { /* next */ }
+// Runs `body` on a fresh page of a fresh browser, then fails on any problem
+// the page had, unless `expectProblems`.
+async function withPage(launch, label, body, { viewport, expectProblems = false } = {}) {
+  const problems = [];
+  const browser = await launch();
+  try {
+    const page = await openPage(browser, problems, viewport);
+    await body(page, problems);
+  } finally {
+    await browser.done();
   }
-  return '';
+  if (problems.length && !expectProblems) throw new Error(`${label}:\n  ${problems.join('\n  ')}`);
 }
 
-// Serves the folder on 127.0.0.1, nothing outside it.
-function serve() {
-  const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
-  const server = http.createServer((request, response) => {
-    const name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
-    const file = path.join(root, path.normalize(name));
-    if (!file.startsWith(root + path.sep) || !types[path.extname(file)]) {
-      response.writeHead(404).end();
-      return;
-    }
+async function checkCanvas(page, label, webgl) {
+  const title = await page.title();
+  if (title !== 'Tessaloom') throw new Error(`${label}: title is "${title}"`);
+  const size = await page.$eval('#canvas', (c) => [c.width, c.height, c.clientWidth, c.clientHeight]);
+  if (size.join() !== '400,400,400,400') throw new Error(`${label}: canvas is ${size}`);
+  // SDL took the renderer asked for: a WebGL canvas has no 2D context.
+  const context2d = await page.$eval('#canvas', (c) => c.getContext('2d') !== null);
+  if (context2d === webgl) throw new Error(`${label}: the canvas is ${context2d ? '' : 'not '}2D`);
+}
+
+// One picture per animation frame, every pass steps; prints the pace and
+// the frames' intervals against the same page idle.
+async function checkPacing(page, label) {
+  const before = await comparePicture(page, label);
+  const idle = await frameIntervals(page, 2000);
+  const idleMedian = [...idle].sort((a, b) => a - b)[idle.length >> 1];
+  const start = await counters(page);
+  await page.evaluate(() => Module._tessaloom_resume());
+  const running = await frameIntervals(page, 3000);
+  const after = await comparePicture(page, label);
+  const end = await counters(page);
+  if (before.every((value, i) => value === after[i])) throw new Error(`${label}: the picture did not change`);
+
+  const frames = end.frames - start.frames;
+  const steps = end.steps - start.steps;
+  if (frames < 1) throw new Error(`${label}: no animation frame ran the passes`);
+  if (end.presents - start.presents !== frames)
+    throw new Error(`${label}: ${end.presents - start.presents} presents in ${frames} animation frames`);
+  if (end.irregular !== 0)
+    throw new Error(`${label}: ${end.irregular} animation frames did not present once and step`);
+  if (steps !== end.passes - start.passes || steps < frames)
+    throw new Error(`${label}: ${steps} steps in ${end.passes - start.passes} passes, ${frames} frames`);
+
+  const seconds = (end.time - start.time) / 1000;
+  console.log(`${label}: ${(steps / seconds).toFixed(0)} steps per second, ` +
+    `${(frames / seconds).toFixed(0)} animation frames per second, ${(steps / frames).toFixed(1)} steps each`);
+  console.log(`${label}: animation frames, idle page: ${describeIntervals(idle, idleMedian)}`);
+  console.log(`${label}: animation frames, running: ${describeIntervals(running, idleMedian)}`);
+  await page.evaluate(() => Module._tessaloom_resume());
+}
+
+// The browser takes the WebGL context away and gives it back a second
+// later: the page says so meanwhile, and then shows the field again.
+async function checkContextLoss(page, problems, label) {
+  await page.evaluate(() => {
+    const gl = Module.canvas.getContext('webgl') || Module.canvas.getContext('webgl2');
+    window.loseContext = gl.getExtension('WEBGL_lose_context');
+    window.loseContext.loseContext();
+  });
+  await waitFor(page, `${label}, context lost`, problems,
+    () => document.getElementById('status').textContent !== '');
+  await new Promise((r) => setTimeout(r, 1000));
+  await page.evaluate(() => window.loseContext.restoreContext());
+  await waitFor(page, `${label}, context restored`, problems,
+    () => document.getElementById('status').textContent === '');
+  const frames = (await counters(page)).frames;
+  await waitFor(page, `${label}, passes after the restore`, problems,
+    `Module.HEAPF64[Module._tessaloom_counters() / 8] > ${frames + 10}`);
+  await checkMoves(page, `${label}, after the restore`);
+}
+
+async function checkRenderer(launch, url, webgl) {
+  const label = `Chromium, ${webgl ? 'WebGL' : 'no WebGL'}`;
+  await withPage(launch, label, async (page, problems) => {
+    await page.goto(url, { waitUntil: 'load' });
+    await waitFor(page, label, problems, started);
+    await checkCanvas(page, label, webgl);
+    await checkPacing(page, label);
+    if (webgl) await checkContextLoss(page, problems, label);
+  });
+}
+
+// Installable, and after one visit a reload starts with the network gone.
+async function checkInstallAndOffline(launch, url, server) {
+  const label = 'web app';
+  await withPage(launch, label, async (page, problems) => {
+    await page.goto(url, { waitUntil: 'load' });
+    await waitFor(page, label, problems, started);
+    const session = await page.createCDPSession();
+    const { installabilityErrors } = await session.send('Page.getInstallabilityErrors');
+    if (installabilityErrors.length)
+      throw new Error(`${label}: not installable: ${JSON.stringify(installabilityErrors)}`);
+    await waitFor(page, `${label}, service worker`, problems,
+      async () => (await navigator.serviceWorker.ready).active?.state === 'activated');
+
+    server.refusing = true;
+    await page.setOfflineMode(true);
     try {
-      const body = readFileSync(file);
-      response.writeHead(200, { 'Content-Type': types[path.extname(file)] }).end(body);
-    } catch {
-      response.writeHead(404).end();
+      await page.reload({ waitUntil: 'load' });
+      await waitFor(page, `${label}, offline`, problems, started);
+      if (!(await page.evaluate(() => navigator.serviceWorker.controller !== null)))
+        throw new Error(`${label}: the offline page is not the service worker's`);
+      await checkMoves(page, `${label}, offline`);
+    } finally {
+      server.refusing = false;
     }
   });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 
-// RGB of an 8-bit RGB or RGBA PNG, as Chromium writes its screenshots.
-function decodePng(png) {
-  let offset = 8, width = 0, height = 0, channels = 0;
-  const idat = [];
-  while (offset < png.length) {
-    const length = png.readUInt32BE(offset);
-    const type = png.toString('ascii', offset + 4, offset + 8);
-    const data = png.subarray(offset + 8, offset + 8 + length);
-    if (type === 'IHDR') {
-      width = data.readUInt32BE(0);
-      height = data.readUInt32BE(4);
-      if (data[8] !== 8 || data[12] !== 0) throw new Error('unexpected PNG format');
-      channels = { 2: 3, 6: 4 }[data[9]];
-      if (!channels) throw new Error('unexpected PNG colour type');
-    } else if (type === 'IDAT') idat.push(data);
-    offset += 12 + length;
-  }
-  const raw = zlib.inflateSync(Buffer.concat(idat));
-  const stride = width * channels;
-  const pixels = Buffer.alloc(stride * height);
-  for (let y = 0; y < height; ++y) {
-    const filter = raw[y * (stride + 1)];
-    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
-    for (let x = 0; x < stride; ++x) {
-      const a = x >= channels ? pixels[y * stride + x - channels] : 0;
-      const b = y > 0 ? pixels[(y - 1) * stride + x] : 0;
-      const c = x >= channels && y > 0 ? pixels[(y - 1) * stride + x - channels] : 0;
-      const p = a + b - c;
-      const pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
-      const paeth = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
-      const predicted = [0, a, b, (a + b) >> 1, paeth][filter];
-      pixels[y * stride + x] = (line[x] + predicted) & 0xff;
-    }
-  }
-  const rgb = Buffer.alloc(width * height * 3);
-  for (let i = 0; i < width * height; ++i) pixels.copy(rgb, i * 3, i * channels, i * channels + 3);
-  return { width, height, rgb };
+// A 360-pixel-wide phone: the canvas fits the width, square, with its
+// 400 x 400 pixels, and nothing scrolls sideways.
+async function checkPhone(launch, url) {
+  const label = 'phone';
+  const viewport = { width: 360, height: 740, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+  await withPage(launch, label, async (page, problems) => {
+    await page.goto(url, { waitUntil: 'load' });
+    await waitFor(page, label, problems, started);
+    const layout = await page.evaluate(() => {
+      const c = document.getElementById('canvas');
+      return [c.width, c.height, c.getBoundingClientRect().width, c.getBoundingClientRect().height,
+        document.documentElement.scrollWidth];
+    });
+    if (layout.join() !== '400,400,360,360,360')
+      throw new Error(`${label}: canvas ${layout.slice(0, 2)} shown ${layout.slice(2, 4)}, page ${layout[4]} wide`);
+    const frames = (await counters(page)).frames;
+    await waitFor(page, label, problems, `Module.HEAPF64[Module._tessaloom_counters() / 8] > ${frames + 10}`);
+  }, { viewport });
 }
 
-// In the page: the RGB the program's colour rule gives for buffer 0 (low 8
-// bits of 255 x value truncated to an int32, 0 outside its range).
-function expectedPicture() {
-  const side = Module._tessaloom_field_side();
-  const u = Module._tessaloom_field_u() / 8, v = Module._tessaloom_field_v() / 8;
-  const channel = (value) => {
-    const product = 255 * value;
-    return Math.trunc(Math.abs(product) < 2147483648 ? product : 0) & 0xff;
-  };
-  const cells = side - 2, rgb = [];
-  for (let y = 0; y < cells; ++y)
-    for (let x = 0; x < cells; ++x) {
-      const i = (y + 1) * side + x + 1;
-      rgb.push(channel(Module.HEAPF64[u + i]), 0, channel(Module.HEAPF64[v + i]));
-    }
-  return rgb;
-}
+// Where the page cannot run, it says why.
+async function checkCannotRun(launch, url) {
+  await withPage(launch, 'no JavaScript', async (page) => {
+    await page.setJavaScriptEnabled(false);
+    await page.goto(url, { waitUntil: 'load' });
+    // With scripting off, a noscript's content is parsed as elements.
+    const shown = await page.$eval('noscript > p', (p) => p.textContent).catch(() => null);
+    if (!shown?.includes('needs JavaScript')) throw new Error(`no JavaScript: the page shows ${shown}`);
+  });
 
-// Waits up to a minute for a condition in the page; on a timeout, says what
-// the page was doing.
-async function waitFor(page, label, problems, condition) {
-  try {
-    await page.waitForFunction(condition, { timeout: 60000 });
-  } catch (error) {
-    const state = await page.evaluate(() => JSON.stringify({
-      visibility: document.visibilityState,
-      module: typeof Module !== 'undefined',
-      frames: typeof Module !== 'undefined' && Module.calledRun
-        ? Module.HEAPF64[Module._tessaloom_counters() / 8] : null,
-      output: document.getElementById('output')?.textContent,
-    })).catch((e) => `unreadable: ${e.message}`);
-    throw new Error(`${label}: ${error.message}; page ${state}; problems ${JSON.stringify(problems)}`);
-  }
-}
-
-const frames = (page) =>
-  page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
-
-// The canvas now against the field now, with the passes paused.
-async function comparePicture(page, canvas, label) {
-  await page.evaluate(() => Module._tessaloom_pause());
-  await frames(page);
-  const expected = await page.evaluate(expectedPicture);
-  const shot = decodePng(Buffer.from(await canvas.screenshot({ type: 'png' })));
-  if (shot.width !== 400 || shot.height !== 400)
-    throw new Error(`${label}: screenshot is ${shot.width} x ${shot.height}`);
-  let wrong = 0, first = '';
-  for (let i = 0; i < expected.length; ++i)
-    if (shot.rgb[i] !== expected[i]) {
-      if (!wrong) {
-        const pixel = Math.floor(i / 3);
-        first = ` (first at x ${pixel % 400}, y ${Math.floor(pixel / 400)}: ` +
-          `${[...shot.rgb.subarray(pixel * 3, pixel * 3 + 3)]} not ${expected.slice(pixel * 3, pixel * 3 + 3)})`;
-      }
-      ++wrong;
-    }
-  if (wrong) throw new Error(`${label}: ${wrong} channel values differ from the field${first}`);
-  return expected;
-}
-
-// A fresh headless Chromium with a page that records every problem.
-async function open(puppeteer, chromium, url, webgl, problems, beforeLoad) {
-  const profile = mkdtempSync(path.join(os.tmpdir(), 'tessaloom-chromium-'));
-  // No throttling of a page the browser may think hidden: its animation
-  // frames are what drive the program.
-  const args = ['--disable-quic', '--no-first-run',
-    '--disable-background-networking', '--disable-component-update', '--disable-sync',
-    '--disable-background-timer-throttling', '--disable-backgrounding-occluded-windows',
-    '--disable-renderer-backgrounding', '--enable-unsafe-swiftshader'];
-  if (!webgl) args.push('--disable-webgl');
-  // Chromium refuses to start as root with its sandbox on.
-  if (process.getuid?.() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({ executablePath: chromium, headless: true, args, userDataDir: profile });
-  const close = async () => {
-    await browser.close();
-    rmSync(profile, { recursive: true, force: true });
-  };
-  const [page] = await browser.pages();
-  await page.setViewport({ width: 640, height: 480, deviceScaleFactor: 1 });
-  page.on('console', (m) => m.type() === 'error' && problems.push(`console: ${m.text()}`));
-  page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
-  page.on('requestfailed', (r) => problems.push(`request failed: ${r.url()}`));
-  page.on('response', (r) => r.status() >= 400 && problems.push(`HTTP ${r.status()}: ${r.url()}`));
-  if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
-  await page.goto(url, { waitUntil: 'load' });
-  return { page, close };
-}
-
-// The driver's counters: animation frames, passes, steps, presents, and
-// frames that did not present exactly once or did not step.
-const counters = (page) => page.evaluate(() => {
-  const at = Module._tessaloom_counters() / 8;
-  const [frames, passes, steps, presents, irregular] = Module.HEAPF64.subarray(at, at + 5);
-  return { frames, passes, steps, presents, irregular, time: performance.now() };
-});
-
-// The intervals between the page's animation frames over about `ms`.
-const frameIntervals = (page, ms) => page.evaluate((ms) => new Promise((resolve) => {
-  const times = [];
-  const tick = (now) => {
-    times.push(now);
-    if (now - times[0] < ms) requestAnimationFrame(tick);
-    else resolve(times.slice(1).map((t, i) => t - times[i]));
-  };
-  requestAnimationFrame(tick);
-}), ms);
-
-function describeIntervals(intervals, reference) {
-  const sorted = [...intervals].sort((a, b) => a - b);
-  const at = (q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
-  const late = intervals.filter((t) => t > 1.5 * reference).length;
-  return `median ${at(0.5).toFixed(1)} ms, 95th percentile ${at(0.95).toFixed(1)} ms, ` +
-    `${late} of ${intervals.length} over 1.5 x the idle median`;
-}
-
-async function check(puppeteer, chromium, url, webgl) {
-  const mode = webgl ? 'WebGL' : 'no WebGL';
-  const problems = [];
-  const { page, close } = await open(puppeteer, chromium, url, webgl, problems);
-  try {
-    // The module's exports throw until its wasm is instantiated.
-    await waitFor(page, mode, problems, () => typeof Module !== 'undefined' &&
-      Module.calledRun === true && Module.HEAPF64[Module._tessaloom_counters() / 8] > 10);
-
-    const title = await page.title();
-    if (title !== 'Tessaloom') throw new Error(`${mode}: title is "${title}"`);
-    const canvas = await page.$('#canvas');
-    const size = await canvas.evaluate((c) => [c.width, c.height, c.clientWidth, c.clientHeight]);
-    if (size.join() !== '400,400,400,400') throw new Error(`${mode}: canvas is ${size}`);
-    // SDL took the renderer asked for: a WebGL canvas has no 2D context.
-    const context2d = await canvas.evaluate((c) => c.getContext('2d') !== null);
-    if (context2d === webgl) throw new Error(`${mode}: the canvas is ${context2d ? '' : 'not '}2D`);
-
-    const before = await comparePicture(page, canvas, mode);
-    // The same page with the passes paused: its animation frames are the
-    // yardstick for the running page's.
-    const idle = await frameIntervals(page, 2000);
-    const idleMedian = [...idle].sort((a, b) => a - b)[idle.length >> 1];
-    const start = await counters(page);
-    await page.evaluate(() => Module._tessaloom_resume());
-    const running = await frameIntervals(page, 3000);
-    const after = await comparePicture(page, canvas, mode);
-    const end = await counters(page);
-    if (before.every((value, i) => value === after[i])) throw new Error(`${mode}: the picture did not change`);
-
-    // One picture per animation frame, and every pass steps.
-    const frames = end.frames - start.frames;
-    const steps = end.steps - start.steps;
-    if (frames < 1) throw new Error(`${mode}: no animation frame ran the passes`);
-    if (end.presents - start.presents !== frames)
-      throw new Error(`${mode}: ${end.presents - start.presents} presents in ${frames} animation frames`);
-    if (end.irregular !== 0)
-      throw new Error(`${mode}: ${end.irregular} animation frames did not present once and step`);
-    if (steps !== end.passes - start.passes || steps < frames)
-      throw new Error(`${mode}: ${steps} steps in ${end.passes - start.passes} passes, ${frames} frames`);
-
-    const seconds = (end.time - start.time) / 1000;
-    console.log(`${mode}: ${(steps / seconds).toFixed(0)} steps per second, ` +
-      `${(frames / seconds).toFixed(0)} animation frames per second, ${(steps / frames).toFixed(1)} steps each`);
-    console.log(`${mode}: animation frames, idle page: ${describeIntervals(idle, idleMedian)}`);
-    console.log(`${mode}: animation frames, running: ${describeIntervals(running, idleMedian)}`);
-  } finally {
-    await close();
-  }
-  if (problems.length) throw new Error(`${mode}:\n  ${problems.join('\n  ')}`);
+  const cases = [
+    { label: 'no WebAssembly', expected: 'Tessaloom needs WebAssembly',
+      prepare: (page) => page.evaluateOnNewDocument(() => { delete globalThis.WebAssembly; }) },
+    { label: 'no .wasm', expected: 'Tessaloom could not start',
+      prepare: async (page) => {
+        await page.setRequestInterception(true);
+        page.on('request', (r) => (r.url().endsWith('.wasm') ? r.respond({ status: 404 }) : r.continue()));
+      } },
+  ];
+  for (const { label, expected, prepare } of cases)
+    await withPage(launch, label, async (page, problems) => {
+      await prepare(page);
+      await page.goto(url, { waitUntil: 'load' });
+      await waitFor(page, label, problems, () => document.getElementById('status').textContent !== '');
+      const shown = await page.$eval('#status', (e) => e.textContent);
+      if (!shown.startsWith(expected) || shown.includes('\n'))
+        throw new Error(`${label}: the page says "${shown}"`);
+    }, { expectProblems: true });
 }
 
 // A guarded call that fails: SDL asked, before start-up, for a video driver
 // it lacks. The error line shows on the page and on the console.
-async function checkErrorLine(puppeteer, chromium, url) {
+async function checkErrorLine(launch, url) {
   const line = 'Error in CSDL::Init : no-such-driver not available';
-  const problems = [], logged = [];
-  const { page, close } = await open(puppeteer, chromium, url, true, problems, () => {
-    // Catches the page's own Module as its script assigns it.
-    let module;
-    Object.defineProperty(window, 'Module', {
-      configurable: true,
-      get: () => module,
-      set: (value) => {
-        module = value;
-        module.preRun.push(() => { ENV.SDL_VIDEODRIVER = 'no-such-driver'; });
-      },
-    });
-  });
-  try {
+  await withPage(launch, 'error line', async (page, problems) => {
+    const logged = [];
     page.on('console', (m) => logged.push(m.text()));
-    await waitFor(page, 'error line', problems,
-      () => document.getElementById('output').textContent !== '');
+    await page.evaluateOnNewDocument(() => {
+      // Catches the page's own Module as its script assigns it.
+      let module;
+      Object.defineProperty(window, 'Module', {
+        configurable: true,
+        get: () => module,
+        set: (value) => {
+          module = value;
+          module.preRun.push(() => { ENV.SDL_VIDEODRIVER = 'no-such-driver'; });
+        },
+      });
+    });
+    await page.goto(url, { waitUntil: 'load' });
+    await waitFor(page, 'error line', problems, () => document.getElementById('output').textContent !== '');
     const shown = await page.$eval('#output', (e) => e.textContent);
     if (shown !== `${line}\n`) throw new Error(`error line: the page shows "${shown}"`);
     // Console messages reach this process a moment after the page has them.
     for (let i = 0; i < 100 && !logged.includes(line); ++i) await new Promise((r) => setTimeout(r, 50));
     if (!logged.includes(line)) throw new Error(`error line: the console has ${JSON.stringify(logged)}`);
+  }, { expectProblems: true });
+}
+
+async function checkLighthouse(lighthouse, launch, url) {
+  const browser = await launch();
+  try {
+    const port = Number(new URL(browser.wsEndpoint()).port);
+    const categories = ['accessibility', 'best-practices', 'seo'];
+    const { lhr } = await lighthouse(url, { port, onlyCategories: categories, logLevel: 'error', output: 'json' });
+    const scores = categories.map((c) => `${c} ${Math.round(lhr.categories[c].score * 100)}`);
+    console.log(`Lighthouse ${lhr.lighthouseVersion}: ${scores.join(', ')}`);
+    const failed = Object.values(lhr.audits)
+      .filter((a) => a.score !== null && a.score < 1 && a.scoreDisplayMode !== 'informative' &&
+        categories.some((c) => lhr.categories[c].auditRefs.some((r) => r.id === a.id && r.weight > 0)))
+      .map((a) => a.id);
+    if (categories.some((c) => lhr.categories[c].score !== 1))
+      throw new Error(`Lighthouse: ${scores.join(', ')}; failed audits: ${failed.join(', ')}`);
   } finally {
-    await close();
+    await browser.done();
   }
 }
 
-const chromium = findChromium();
+async function checkFirefox(puppeteer, firefox, url) {
+  const label = 'Firefox';
+  await withPage(() => launchFirefox(puppeteer, firefox), label, async (page, problems) => {
+    await page.goto(url, { waitUntil: 'load' });
+    await waitFor(page, label, problems, started);
+    console.log(`${label}: ${await page.browser().version()}`);
+    await checkCanvas(page, label, false);
+    await checkMoves(page, label, 2000);
+  });
+}
+
+const chromium = findProgram('CHROMIUM', ['chromium', 'chromium-browser', 'google-chrome']);
 if (!chromium) {
   console.log('skipped: no chromium on PATH (apt-get install chromium)');
   process.exit(SKIP);
 }
-let puppeteer;
+let puppeteer, lighthouse;
 try {
   puppeteer = (await import('puppeteer-core')).default;
+  lighthouse = (await import('lighthouse')).default;
 } catch {
-  console.log('skipped: puppeteer-core is not installed (npm ci in tests/web)');
+  console.log('skipped: the test\'s packages are not installed (npm ci in tests/web)');
   process.exit(SKIP);
 }
-const server = await serve();
+const firefox = findProgram('FIREFOX', ['firefox-esr', 'firefox']);
+const server = await serve(root);
 const url = `http://127.0.0.1:${server.address().port}/tessaloom.html`;
+const chromiumWith = (options) => () => launchChromium(puppeteer, chromium, options);
 try {
-  for (const webgl of [true, false]) await check(puppeteer, chromium, url, webgl);
-  await checkErrorLine(puppeteer, chromium, url);
-  console.log('the page passed with and without WebGL, and shows the error line');
+  for (const webgl of [true, false]) await checkRenderer(chromiumWith({ webgl }), url, webgl);
+  await checkInstallAndOffline(chromiumWith(), url, server);
+  await checkPhone(chromiumWith(), url);
+  await checkCannotRun(chromiumWith(), url);
+  await checkErrorLine(chromiumWith(), url);
+  await checkLighthouse(lighthouse, chromiumWith(), url);
+  if (firefox) await checkFirefox(puppeteer, firefox, url);
+  else console.log('Firefox skipped: none on PATH (apt-get install firefox-esr)');
+  console.log('the page passed in Chromium with and without WebGL' + (firefox ? ' and in Firefox' : ''));
 } catch (error) {
   console.log(`FAILED: ${error.message}`);
   process.exitCode = 1;

@@ -1,0 +1,22 @@
+# Run after the page is linked (cmake -P): copies the web app's manifest and
+# icons beside tessaloom.html and writes its service worker, sw.js, with
+# every file's SHA-256 and a cache name of the version and the build's
+# content hash.
+#   -DWEB_DATA=<data/web> -DOUT=<folder of tessaloom.html> -DPROJECT_VERSION=<x.y.z>
+foreach(file manifest.webmanifest icon-48.png icon-192.png icon-512.png)
+  configure_file(${WEB_DATA}/${file} ${OUT}/${file} COPYONLY)
+endforeach()
+
+set(files tessaloom.html tessaloom.js tessaloom.wasm manifest.webmanifest
+    icon-48.png icon-192.png icon-512.png)
+set(TESSALOOM_WEB_DIGESTS "")
+set(all "")
+foreach(file IN LISTS files)
+  file(SHA256 ${OUT}/${file} digest)
+  string(APPEND TESSALOOM_WEB_DIGESTS "  '${file}': '${digest}',\n")
+  string(APPEND all "${digest}")
+endforeach()
+string(REGEX REPLACE ",\n$" "" TESSALOOM_WEB_DIGESTS "${TESSALOOM_WEB_DIGESTS}")
+string(SHA256 hash "${all}")
+string(SUBSTRING "${hash}" 0 16 TESSALOOM_BUILD_HASH)
+configure_file(${WEB_DATA}/sw.js.in ${OUT}/sw.js @ONLY)
