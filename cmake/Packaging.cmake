@@ -1,6 +1,6 @@
 # Install rules beyond the executable, and CPack: on Linux a Debian package
 # with the desktop entry, icons, AppStream metainfo, manual page and
-# copyright; on Windows a zip to unpack and double-click.
+# copyright; on Windows a zip to unpack and double-click, and an installer.
 include(GNUInstallDirs)
 
 set(TESSALOOM_APP_ID io.github.tessaloom.Tessaloom)
@@ -83,8 +83,42 @@ elseif(WIN32)
   configure_file(${PROJECT_SOURCE_DIR}/data/README-windows.txt
                  ${PROJECT_BINARY_DIR}/data/README.txt @ONLY NEWLINE_STYLE CRLF)
   install(FILES ${PROJECT_BINARY_DIR}/data/README.txt DESTINATION .)
-  set(CPACK_GENERATOR ZIP)
+  set(CPACK_GENERATOR ZIP NSIS)
   set(CPACK_PACKAGE_FILE_NAME tessaloom-${PROJECT_VERSION}-win64)
+
+  # The installer (NSIS, whose makensis runs on Linux): for every user of
+  # the machine under Program Files, a Start-menu shortcut, and an entry
+  # in Windows' list of programs to remove. Its file name is set in the
+  # per-generator file, as the zip's must stay as it is.
+  set(CPACK_PACKAGE_INSTALL_DIRECTORY Tessaloom)
+  set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY Tessaloom)
+  set(CPACK_PACKAGE_EXECUTABLES tessaloom Tessaloom)
+  set(CPACK_NSIS_PACKAGE_NAME Tessaloom)
+  set(CPACK_NSIS_DISPLAY_NAME Tessaloom)
+  set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
+  set(CPACK_NSIS_EXECUTABLES_DIRECTORY .)
+  set(CPACK_NSIS_INSTALLED_ICON_NAME tessaloom.exe)
+  set(CPACK_NSIS_MUI_ICON ${PROJECT_SOURCE_DIR}/data/tessaloom.ico)
+  set(CPACK_NSIS_MUI_UNIICON ${PROJECT_SOURCE_DIR}/data/tessaloom.ico)
+  set(CPACK_NSIS_URL_INFO_ABOUT "${TESSALOOM_HOMEPAGE}")
+  set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
+  # A 64-bit installer for the 64-bit program: its registry entry lands in
+  # Windows' own view, and it runs where 32-bit programs cannot.
+  set(CPACK_NSIS_DEFINES "Target amd64-unicode")
+  # No file times in the installer, so the same files make the same bytes.
+  set(CPACK_NSIS_EXTRA_PREINSTALL_COMMANDS "SetDateSave off")
+  # CPack's uninstaller removes the installer's own key but leaves the
+  # vendor's key above it, empty. (Verbatim: these NSIS lines go into
+  # CPack's configuration as they stand.)
+  set(CPACK_VERBATIM_VARIABLES ON)
+  set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS
+    "DeleteRegKey SHCTX \"Software\\${CPACK_PACKAGE_VENDOR}\\Tessaloom\"
+  DeleteRegKey /ifempty SHCTX \"Software\\${CPACK_PACKAGE_VENDOR}\"")
+  set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/CPackOptions.cmake)
+  file(WRITE ${CPACK_PROJECT_CONFIG_FILE}
+    "if(CPACK_GENERATOR STREQUAL \"NSIS\")\n"
+    "  set(CPACK_PACKAGE_FILE_NAME tessaloom-${PROJECT_VERSION}-win64-setup)\n"
+    "endif()\n")
 endif()
 
 include(CPack)

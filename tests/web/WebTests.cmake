@@ -7,3 +7,8 @@ add_test(NAME Web.Page COMMAND ${TESSALOOM_NODE}
   ${CMAKE_CURRENT_LIST_DIR}/browser_test.mjs $<TARGET_FILE_DIR:tessaloom>)
 set_tests_properties(Web.Page PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 900
   FAIL_REGULAR_EXPRESSION "FAILED")
+
+# The service worker's cache is named by the project's version.
+add_test(NAME Web.CacheNameHasTheVersion COMMAND ${CMAKE_COMMAND}
+  -DSW=$<TARGET_FILE_DIR:tessaloom>/sw.js -DVERSION=${PROJECT_VERSION}
+  -P ${CMAKE_CURRENT_LIST_DIR}/check_cache_name.cmake)

@@ -9,6 +9,8 @@ ExternalProject_Add(host_tests
     -DTESSALOOM_WERROR=${TESSALOOM_WERROR}
     -DPROGRAM=$<TARGET_FILE:tessaloom>
     -DPROGRAM_RUNNER=${CMAKE_CROSSCOMPILING_EMULATOR}
+    -DINSTALLER=${CMAKE_CURRENT_BINARY_DIR}/installer/tessaloom-${PROJECT_VERSION}-win64-setup.exe
+    -DVERSION=${PROJECT_VERSION}
   BUILD_ALWAYS ON
   INSTALL_COMMAND "")
 add_dependencies(host_tests tessaloom)
@@ -25,4 +27,15 @@ endforeach()
 add_test(NAME Package.Zip COMMAND ${CMAKE_COMMAND}
   -DCPACK=${CMAKE_CPACK_COMMAND} -DCONFIG=${PROJECT_BINARY_DIR}/CPackConfig.cmake
   -DOUT=${CMAKE_CURRENT_BINARY_DIR}/zip -DNAME=tessaloom-${PROJECT_VERSION}-win64
-  -DOBJDUMP=${CMAKE_OBJDUMP} -P ${CMAKE_CURRENT_LIST_DIR}/check_zip.cmake)
+  -DOBJDUMP=${CMAKE_OBJDUMP} -DWINDRES=${CMAKE_RC_COMPILER} -DVERSION=${PROJECT_VERSION}
+  -P ${CMAKE_CURRENT_LIST_DIR}/check_zip.cmake)
+
+# The installer made by CPack (NSIS), then installed, started and removed
+# under Wine by the host's test.
+add_test(NAME Package.Installer COMMAND ${CMAKE_CPACK_COMMAND} -G NSIS
+  --config ${PROJECT_BINARY_DIR}/CPackConfig.cmake -B ${CMAKE_CURRENT_BINARY_DIR}/installer)
+set_tests_properties(Package.Installer PROPERTIES FIXTURES_SETUP installer TIMEOUT 300)
+add_test(NAME WindowsInstaller.InstallsStartsAndUninstallsSilently
+  COMMAND ${host} --gtest_filter=WindowsInstaller.*)
+set_tests_properties(WindowsInstaller.InstallsStartsAndUninstallsSilently PROPERTIES
+  FIXTURES_REQUIRED installer TIMEOUT 600 RUN_SERIAL ON)

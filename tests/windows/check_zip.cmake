@@ -1,8 +1,9 @@
 # The download: cpack's zip holds the program, SDL2.dll, both licences and
 # the read-me in one folder, and the program is a GUI-subsystem executable
-# with its icon and version details that needs no DLL but SDL2.dll and
-# Windows' own.
-# cmake -DCPACK=... -DCONFIG=... -DOUT=... -DNAME=... -DOBJDUMP=... -P check_zip.cmake
+# with its icon and version details (the project's version) that needs no
+# DLL but SDL2.dll and Windows' own.
+# cmake -DCPACK=... -DCONFIG=... -DOUT=... -DNAME=... -DOBJDUMP=...
+#       -DWINDRES=... -DVERSION=... -P check_zip.cmake
 file(REMOVE_RECURSE ${OUT})
 execute_process(COMMAND ${CPACK} -G ZIP --config ${CONFIG} -B ${OUT}
   RESULT_VARIABLE failed)
@@ -47,5 +48,20 @@ foreach(import IN LISTS imports)
   # libwinpthread-1.dll) are linked in, never imported.
   if(import MATCHES "DLL Name: lib")
     message(FATAL_ERROR "tessaloom.exe needs ${import}, which the zip lacks")
+  endif()
+endforeach()
+
+# The version details, read back out of the executable.
+execute_process(COMMAND ${WINDRES} -i ${OUT}/unpacked/${NAME}/tessaloom.exe -O rc
+  OUTPUT_VARIABLE resources RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "windres could not read the resources")
+endif()
+string(REPLACE "." ", " numbers "${VERSION}")
+foreach(line "FILEVERSION ${numbers}, 0" "PRODUCTVERSION ${numbers}, 0"
+             "VALUE \"FileVersion\", \"${VERSION}\"" "VALUE \"ProductVersion\", \"${VERSION}\"")
+  string(FIND "${resources}" "${line}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "tessaloom.exe's version details lack ${line}:\n${resources}")
   endif()
 endforeach()

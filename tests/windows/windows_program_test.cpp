@@ -1,9 +1,13 @@
 // The Windows program under Wine, in an Xvfb of the test's own: its window,
-// its picture, the close request, and the error line of a failed start.
+// its picture, the close request, and the error line of a failed start; and
+// the installer, which puts it where Windows programs live and takes it away.
 // gtest before Xlib: Xlib's macros (None, Bool) break gtest's headers.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,10 +28,12 @@ constexpr int kExitMs = 60000;
 
 std::vector<std::string> Program() { return {PROGRAM_RUNNER, TESSALOOM_EXE}; }
 
-TEST(WindowsProgram, ShowsTheFieldAndEndsOnACloseRequest) {
+// The program's window shows the field; a close request ends it with 0.
+void ExpectWindowShowsTheFieldAndCloses(
+    const std::vector<std::string>& program) {
   XServer x;
   ASSERT_NE(x.display(), nullptr) << "Xvfb did not start";
-  ChildProcess app(Program(), {"DISPLAY=" + x.name()});
+  ChildProcess app(program, {"DISPLAY=" + x.name()});
   // Wine names the window's owner by the Unix process it runs in.
   AppWindow window(x.display(), "Tessaloom", app.pid());
   ASSERT_TRUE(window.Find(kWindowMs)) << "no window titled Tessaloom";
@@ -57,6 +63,10 @@ TEST(WindowsProgram, ShowsTheFieldAndEndsOnACloseRequest) {
   EXPECT_EQ(result.out, "");
 }
 
+TEST(WindowsProgram, ShowsTheFieldAndEndsOnACloseRequest) {
+  ExpectWindowShowsTheFieldAndCloses(Program());
+}
+
 TEST(WindowsProgram, UnknownVideoDriverPrintsTheErrorLineAndExits1) {
   // Standard output in text mode: the line ends as Windows ends lines.
   const ChildResult result =
@@ -65,6 +75,86 @@ TEST(WindowsProgram, UnknownVideoDriverPrintsTheErrorLineAndExits1) {
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out,
             "Error in CSDL::Init : no-such-driver not available\r\n");
+}
+
+// The installer, silent both ways, in the test run's Wine prefix: the
+// program under Program Files, a Start-menu shortcut, an entry in the list
+// of programs to remove; the installed program runs; the uninstaller takes
+// all of it away again.
+class WindowsInstaller : public testing::Test {
+ protected:
+  void SetUp() override {
+    const char* prefix = std::getenv("WINEPREFIX");
+    if (prefix == nullptr)
+      GTEST_SKIP() << "no WINEPREFIX (run under with-wine)";
+    prefix_ = prefix;
+  }
+
+  std::string Path(const std::string& inPrefix) const {
+    return prefix_ + "/" + inPrefix;
+  }
+  std::string InstallDir() const {
+    return Path("drive_c/Program Files/Tessaloom");
+  }
+  std::string Shortcut() const {
+    return Path(
+        "drive_c/ProgramData/Microsoft/Windows/Start "
+        "Menu/Programs/Tessaloom/Tessaloom.lnk");
+  }
+  // A registry key as reg.exe shows it; empty when there is none.
+  std::string Key(const std::string& key) const {
+    const ChildResult r =
+        RunChild({PROGRAM_RUNNER, "reg", "query", "HKLM\\Software\\" + key}, {},
+                 kExitMs);
+    return r.exited && r.status == 0 ? r.out : "";
+  }
+  std::string UninstallEntry() const {
+    return Key("Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tessaloom");
+  }
+
+  std::string prefix_;
+};
+
+bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+TEST_F(WindowsInstaller, InstallsStartsAndUninstallsSilently) {
+  const ChildResult install =
+      RunChild({PROGRAM_RUNNER, INSTALLER, "/S"}, {}, kWindowMs);
+  ASSERT_TRUE(install.exited);
+  ASSERT_EQ(install.status, 0);
+  for (const char* file :
+       {"tessaloom.exe", "SDL2.dll", "Uninstall.exe", "LICENSE.txt"})
+    EXPECT_TRUE(Exists(InstallDir() + "/" + file)) << file;
+  EXPECT_TRUE(Exists(Shortcut()));
+  EXPECT_NE(Key("The Tessaloom developers\\Tessaloom"), "");
+  const std::string entry = UninstallEntry();
+  for (const std::string value :
+       {"DisplayName    REG_SZ    Tessaloom",
+        "DisplayVersion    REG_SZ    " VERSION,
+        "Publisher    REG_SZ    The Tessaloom developers",
+        "DisplayIcon    REG_SZ    C:\\Program Files\\Tessaloom\\tessaloom.exe",
+        "UninstallString    REG_SZ    \"C:\\Program "
+        "Files\\Tessaloom\\Uninstall.exe\""})
+    EXPECT_NE(entry.find(value), std::string::npos) << value << " not in\n"
+                                                    << entry;
+
+  ExpectWindowShowsTheFieldAndCloses(
+      {PROGRAM_RUNNER, InstallDir() + "/tessaloom.exe"});
+
+  const ChildResult uninstall = RunChild(
+      {PROGRAM_RUNNER, InstallDir() + "/Uninstall.exe", "/S"}, {}, kWindowMs);
+  EXPECT_TRUE(uninstall.exited);
+  EXPECT_EQ(uninstall.status, 0);
+  // The uninstaller runs a copy of itself from the temporary folder, so as
+  // to delete its own file, and returns at once.
+  const auto deadline = Clock::now() + std::chrono::milliseconds(kExitMs);
+  while (Exists(InstallDir()) && Clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(Exists(InstallDir()));
+  EXPECT_FALSE(Exists(Shortcut()));
+  EXPECT_FALSE(Exists(Shortcut().substr(0, Shortcut().rfind('/'))));
+  EXPECT_EQ(UninstallEntry(), "");
+  EXPECT_EQ(Key("The Tessaloom developers"), "");
 }
 
 }  // namespace
