@@ -35,8 +35,16 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   endif()
   if(MINGW)
     # The C and C++ runtimes linked in: SDL2.dll is the only DLL to ship.
-    target_link_options(tessaloom_options INTERFACE -static)
+    # No link time in the executable's header: the same sources make the
+    # same bytes.
+    target_link_options(tessaloom_options INTERFACE -static
+      -Wl,--no-insert-timestamp)
   endif()
+  # Nothing of where the tree was built ends up in a release binary (debug
+  # builds keep full paths for the debugger).
+  target_compile_options(tessaloom_options INTERFACE
+    $<$<CONFIG:Release>:-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=>
+    $<$<CONFIG:Release>:-ffile-prefix-map=${PROJECT_BINARY_DIR}/=>)
   string(REPLACE "-O2" "-O3" CMAKE_CXX_FLAGS_RELEASE "${CMAKE_CXX_FLAGS_RELEASE}")
   string(REPLACE "-O2" "-O3" CMAKE_CXX_FLAGS_RELWITHDEBINFO
          "${CMAKE_CXX_FLAGS_RELWITHDEBINFO}")

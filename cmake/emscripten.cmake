@@ -4,4 +4,4 @@
 include(/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake)
 
 include(${CMAKE_CURRENT_LIST_DIR}/sdl2-cache.cmake)
-set(SDL2_DIR ${TESSALOOM_SDL2_CACHE}/sdl2-${TESSALOOM_SDL2_VERSION}-web/lib/cmake/SDL2 CACHE PATH "SDL2 for the web")
+set(SDL2_DIR ${TESSALOOM_SDL2_CACHE}/sdl2-${TESSALOOM_SDL2_VERSION}-web-${TESSALOOM_SDL2_RECIPE}/lib/cmake/SDL2 CACHE PATH "SDL2 for the web")
