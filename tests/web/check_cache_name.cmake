@@ -1,6 +1,9 @@
+# The service worker's cache is named by the project's version and a hash.
 # cmake -DSW=<sw.js> -DVERSION=... -P check_cache_name.cmake
-file(STRINGS ${SW} line REGEX "^const CACHE = ")
-if(NOT line MATCHES "^const CACHE = 'tessaloom-${VERSION}-[0-9a-f]+';$")
-  message(FATAL_ERROR "the service worker's cache is not named by ${VERSION}: ${line}")
+file(READ ${SW} sw)
+string(REPLACE "." "\\." version "${VERSION}")
+if(NOT sw MATCHES "\nconst CACHE = 'tessaloom-${version}-[0-9a-f]+';\n")
+  string(REGEX MATCH "\nconst CACHE = [^\n]*" line "${sw}")
+  message(FATAL_ERROR "the service worker's cache is not named by ${VERSION}:${line}")
 endif()
-message(STATUS "${line}")
+message(STATUS "the cache is named by ${VERSION}")
