@@ -3,12 +3,12 @@
 # every file's SHA-256 and a cache name of the version and the build's
 # content hash.
 #   -DWEB_DATA=<data/web> -DOUT=<folder of tessaloom.html> -DPROJECT_VERSION=<x.y.z>
-foreach(file manifest.webmanifest icon-48.png icon-192.png icon-512.png)
+set(app_files manifest.webmanifest icon-48.png icon-192.png icon-512.png)
+foreach(file IN LISTS app_files)
   configure_file(${WEB_DATA}/${file} ${OUT}/${file} COPYONLY)
 endforeach()
 
-set(files tessaloom.html tessaloom.js tessaloom.wasm manifest.webmanifest
-    icon-48.png icon-192.png icon-512.png)
+set(files tessaloom.html tessaloom.js tessaloom.wasm ${app_files})
 set(TESSALOOM_WEB_DIGESTS "")
 set(all "")
 foreach(file IN LISTS files)

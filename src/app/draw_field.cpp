@@ -60,8 +60,6 @@ void DrawRowScalar(CColor* out, const double* u, const double* v, int n) {
   ScalarTail(out, u, v, 0, n);
 }
 
-#endif
-
 #if defined(TESSALOOM_X86_KERNELS)
 
 // cvttpd2dq gives 0x80000000 for NaN and for every product outside the
@@ -94,11 +92,12 @@ Row PickRow() {
   return __builtin_cpu_supports("avx") ? DrawRowAvx : DrawRowScalar;
 }
 
-#elif !defined(__wasm_simd128__)
+#else
 
 Row PickRow() { return DrawRowScalar; }
 
-#endif
+#endif  // TESSALOOM_X86_KERNELS
+#endif  // __wasm_simd128__
 
 }  // namespace
 

@@ -21,7 +21,6 @@
 
 #include <algorithm>
 
-#include "app/draw_field.h"
 #include "framework/CCanvas.h"
 #include "framework/CInput.h"
 #include "simulation/field.h"
@@ -147,8 +146,7 @@ extern "C" {
 // again, the pass's own way, so the canvas shows the field as it now is.
 EMSCRIPTEN_KEEPALIVE void tessaloom_pause() {
   emscripten_pause_main_loop();
-  DrawField();
-  canvas.Present();
+  parts_.show();
 }
 EMSCRIPTEN_KEEPALIVE void tessaloom_resume() { emscripten_resume_main_loop(); }
 
