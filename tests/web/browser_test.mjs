@@ -1,8 +1,8 @@
 // The web build in real browsers. In headless Chromium, with WebGL and
 // without: the title, the 400 x 400 canvas, its pixels against the
-// program's colour rule for the field the page holds, a picture that
-// changes, one present and at least one step per animation frame, no
-// console error, page error or failed request; with WebGL, a lost and
+// program's colour rule for the field the page holds, a field that moves,
+// one present and at least one step per animation frame, no console error,
+// page error or failed request; with WebGL, a lost and
 // restored context. Then the web app: no installability errors, a reload
 // with the network gone, a phone's screen, the page's word when it cannot
 // run, the error line of a failed start, and Lighthouse's audits. Last, the
@@ -14,7 +14,7 @@
 import path from 'node:path';
 
 import {
-  checkMoves, comparePicture, counters, describeIntervals, findProgram, frameIntervals,
+  checkMoves, comparePicture, counters, describeIntervals, expectMoved, fieldState, findProgram, frameIntervals,
   launchChromium, launchFirefox, openPage, serve, started, waitFor,
 } from './support.mjs';
 
@@ -48,15 +48,16 @@ async function checkCanvas(page, label, webgl) {
 // One picture per animation frame, every pass steps; prints the pace and
 // the frames' intervals against the same page idle.
 async function checkPacing(page, label) {
-  const before = await comparePicture(page, label);
+  await comparePicture(page, label);
+  const field = await fieldState(page);
   const idle = await frameIntervals(page, 2000);
   const idleMedian = [...idle].sort((a, b) => a - b)[idle.length >> 1];
   const start = await counters(page);
   await page.evaluate(() => Module._tessaloom_resume());
   const running = await frameIntervals(page, 3000);
-  const after = await comparePicture(page, label);
+  await comparePicture(page, label);
   const end = await counters(page);
-  if (before.every((value, i) => value === after[i])) throw new Error(`${label}: the picture did not change`);
+  expectMoved(label, field, await fieldState(page));
 
   const frames = end.frames - start.frames;
   const steps = end.steps - start.steps;

@@ -222,13 +222,39 @@ export async function comparePicture(page, label) {
   return expected;
 }
 
-// Runs the passes for a while and checks that the picture moved, and still
-// follows the rule.
+// Buffer 0 of the field, as a hash of its bits, and whether it has come to
+// rest (U = 1, V = 0 everywhere: a pattern that died out, which no step
+// changes any more).
+export const fieldState = (page) => page.evaluate(() => {
+  const side = Module._tessaloom_field_side(), n = side * side;
+  const u = Module._tessaloom_field_u() / 8, v = Module._tessaloom_field_v() / 8;
+  const words = new Uint32Array(Module.HEAPF64.buffer);
+  let hash = 2166136261, atRest = true;
+  for (let i = 0; i < n; ++i) {
+    if (Module.HEAPF64[u + i] !== 1 || Module.HEAPF64[v + i] !== 0) atRest = false;
+    for (const w of [words[2 * (u + i)], words[2 * (u + i) + 1], words[2 * (v + i)], words[2 * (v + i) + 1]])
+      hash = Math.imul(hash ^ w, 16777619) >>> 0;
+  }
+  return { hash, atRest };
+});
+
+// After a run of passes the field must have moved, unless its pattern died
+// out before (some random layouts of the seeds do, after some thousand
+// steps); the picture, checked against the field, then follows it.
+export function expectMoved(label, before, after) {
+  if (before.hash === after.hash && !before.atRest)
+    throw new Error(`${label}: the field did not change`);
+  if (before.atRest) console.log(`${label}: the pattern had died out; the field is at rest`);
+}
+
+// Runs the passes for a while and checks that the field moved and that the
+// picture still follows the colour rule.
 export async function checkMoves(page, label, ms = 1000) {
-  const before = await comparePicture(page, label);
+  await comparePicture(page, label);
+  const before = await fieldState(page);
   await page.evaluate(() => Module._tessaloom_resume());
   await new Promise((r) => setTimeout(r, ms));
-  const after = await comparePicture(page, label);
-  if (before.every((value, i) => value === after[i])) throw new Error(`${label}: the picture did not change`);
+  await comparePicture(page, label);
+  expectMoved(label, before, await fieldState(page));
   await page.evaluate(() => Module._tessaloom_resume());
 }
