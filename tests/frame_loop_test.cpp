@@ -63,7 +63,9 @@ TEST_F(FrameLoopTest, EachPictureIsShownInTwoPassesFromBufferZero) {
     ASSERT_TRUE(p == 0xFFFF0000u || p == 0xFFFF0099u) << std::hex << p;
     seeded += p == 0xFFFF0099u;
   }
-  EXPECT_GT(seeded, 15 * 100 / 2);
+  // However the squares of this start second overlap, their union holds at
+  // least one whole square of side 10.
+  EXPECT_GE(seeded, 10 * 10);
 
   // A pixel whose 5 x 5 neighbourhood is all seed shows the state after two
   // steps in pass 3: red 23, blue 107 (363 wrapped).
