@@ -32,6 +32,14 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     # conversions that saturate instead of trapping (every browser with
     # SIMD has both), so a conversion is one instruction, not a guarded call.
     target_compile_options(tessaloom_options INTERFACE -msimd128 -mnontrapping-fptoint)
+    # The page's memory, for the page and for everything that times its
+    # kernels: 32 MB holds the two fields, the pixels, and SDL's software
+    # renderer should the browser have no WebGL. It may grow (to 64 MB),
+    # although it never needs to: Chromium runs the same code about a fifth
+    # slower on a memory that cannot grow (its maximum equal to its initial
+    # size, at any size), and as fast as node on one that can.
+    set(TESSALOOM_WEB_MEMORY -sINITIAL_MEMORY=32MB -sALLOW_MEMORY_GROWTH=1
+      -sMAXIMUM_MEMORY=64MB)
   endif()
   if(MINGW)
     # The C and C++ runtimes linked in: SDL2.dll is the only DLL to ship.
@@ -54,3 +62,4 @@ elseif(MSVC)
     target_compile_options(tessaloom_options INTERFACE /WX)
   endif()
 endif()
+

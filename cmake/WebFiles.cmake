@@ -1,12 +1,16 @@
-# Run after the page is linked (cmake -P): copies the web app's manifest and
-# icons beside tessaloom.html and writes its service worker, sw.js, with
-# every file's SHA-256 and a cache name of the version and the build's
-# content hash.
+# Run after the page is linked (cmake -P): copies the web app's manifest,
+# icons and the licences the page links to beside tessaloom.html and writes
+# its service worker, sw.js, with every file's SHA-256 and a cache name of
+# the version and the build's content hash.
 #   -DWEB_DATA=<data/web> -DOUT=<folder of tessaloom.html> -DPROJECT_VERSION=<x.y.z>
+#   -DLICENSE=<the project's> -DSDL2_LICENSE=<SDL2's>
 set(app_files manifest.webmanifest icon-48.png icon-192.png icon-512.png)
 foreach(file IN LISTS app_files)
   configure_file(${WEB_DATA}/${file} ${OUT}/${file} COPYONLY)
 endforeach()
+configure_file(${LICENSE} ${OUT}/LICENSE.txt COPYONLY)
+configure_file(${SDL2_LICENSE} ${OUT}/LICENSE-SDL2.txt COPYONLY)
+list(APPEND app_files LICENSE.txt LICENSE-SDL2.txt)
 
 set(files tessaloom.html tessaloom.js tessaloom.wasm ${app_files})
 set(TESSALOOM_WEB_DIGESTS "")

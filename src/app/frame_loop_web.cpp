@@ -6,11 +6,11 @@
 // animation frame the canvas is exactly what whole passes would have left,
 // and the time those presents took goes into steps.
 //
-// The passes fill about three quarters of the display's measured frame
-// interval (so a 120 or 144 Hz display keeps its rate), less the measured
-// cost of the closing draw and present, and at least one pass runs. The
-// budget is per frame, so after a hidden tab or a pause there is no burst
-// to catch up.
+// The passes fill most of the display's measured frame interval (so a 120
+// or 144 Hz display keeps its rate), less the measured cost of the closing
+// draw and present, and at least one pass runs; the share backs off when
+// frames come late (app/frame_budget.h). The budget is per frame, so after
+// a hidden tab or a pause there is no burst to catch up.
 //
 // Also the page's hooks: a lost and restored WebGL context, and for its
 // test, pausing the passes with buffer 0 on the canvas, where the field
@@ -19,30 +19,19 @@
 
 #include <emscripten.h>
 
-#include <algorithm>
-
+#include "app/frame_budget.h"
 #include "framework/CCanvas.h"
 #include "framework/CInput.h"
 #include "simulation/field.h"
 
 namespace {
 
-constexpr double kShare = 0.75;
-constexpr double kAssumedIntervalMs = 1000.0 / 60;
-// A longer gap means frames stopped (a hidden tab, a pause), not a display
-// rate, and is left out of the measure.
-constexpr double kLongestIntervalMs = 100;
-constexpr int kIntervals = 32;
-
 FrameParts parts_;
 // While the browser has taken the WebGL context, nothing can be shown and
 // the renderer's calls would act on nothing: the passes wait.
 bool contextLost_ = false;
 
-// The recent intervals between animation frames; a low quantile of them is
-// the display's, even while some frames are dropped.
-double intervals_[kIntervals];
-int recorded_ = 0;
+FrameBudget budget_;
 double lastFrameStart_ = 0;
 
 // Running averages: one poll and step, and the closing draw and present.
@@ -58,27 +47,14 @@ enum Counter {
   kSteps,
   kPresents,
   kIrregularFrames,
+  kShare,       // the budget's share of the display's interval now
+  kLateFrames,  // frames the budget saw come late
   kCounters
 };
 double counters_[kCounters];
 
 void Average(double& average, double sample) {
   average = average == 0 ? sample : average + (sample - average) / 8;
-}
-
-void RecordInterval(double ms) {
-  if (ms <= 0 || ms >= kLongestIntervalMs) return;
-  intervals_[recorded_ % kIntervals] = ms;
-  ++recorded_;
-}
-
-double FrameInterval() {
-  const int n = std::min(recorded_, kIntervals);
-  if (n == 0) return kAssumedIntervalMs;
-  double sorted[kIntervals];
-  std::copy(intervals_, intervals_ + n, sorted);
-  std::nth_element(sorted, sorted + n / 4, sorted + n);
-  return sorted[n / 4];
 }
 
 bool StopIfQuit() {
@@ -101,9 +77,11 @@ void OnAnimationFrame() {
     return;
   }
   const double start = emscripten_get_now();
-  if (lastFrameStart_ > 0) RecordInterval(start - lastFrameStart_);
+  if (lastFrameStart_ > 0) budget_.OnFrame(start - lastFrameStart_);
   lastFrameStart_ = start;
-  const double deadline = start + kShare * FrameInterval();
+  const double deadline = start + budget_.Ms();
+  counters_[kShare] = budget_.Share();
+  counters_[kLateFrames] = budget_.LateFrames();
   const double steps = counters_[kSteps];
   const double presents = counters_[kPresents];
 
@@ -146,6 +124,7 @@ extern "C" {
 // again, the pass's own way, so the canvas shows the field as it now is.
 EMSCRIPTEN_KEEPALIVE void tessaloom_pause() {
   emscripten_pause_main_loop();
+  lastFrameStart_ = 0;  // the gap is the pause's, not a late frame
   parts_.show();
 }
 EMSCRIPTEN_KEEPALIVE void tessaloom_resume() { emscripten_resume_main_loop(); }
@@ -159,7 +138,8 @@ EMSCRIPTEN_KEEPALIVE void tessaloom_context_restored() {
   contextLost_ = false;
 }
 
-// Frames, passes, steps, presents and irregular frames, as five doubles.
+// Frames, passes, steps, presents, irregular frames, the share of the
+// display's interval now and the late frames, as seven doubles.
 EMSCRIPTEN_KEEPALIVE const double* tessaloom_counters() { return counters_; }
 
 // Buffer 0 of U and V: kSide x kSide doubles each, row-major, with the halo.

@@ -8,7 +8,7 @@
 // run, the error line of a failed start, and Lighthouse's audits. Last, the
 // same page in headless Firefox. Prints the steps per second and the
 // intervals of the animation frames.
-// Usage: node browser_test.mjs <folder with tessaloom.html>
+// Usage: node browser_test.mjs <folder with tessaloom.html> [--kernels]
 // Exit status 77 (skipped) when Chromium or the test's npm packages are
 // missing; the Firefox part is skipped, with a message, without Firefox.
 import path from 'node:path';
@@ -71,7 +71,8 @@ async function checkPacing(page, label) {
 
   const seconds = (end.time - start.time) / 1000;
   console.log(`${label}: ${(steps / seconds).toFixed(0)} steps per second, ` +
-    `${(frames / seconds).toFixed(0)} animation frames per second, ${(steps / frames).toFixed(1)} steps each`);
+    `${(frames / seconds).toFixed(0)} animation frames per second, ${(steps / frames).toFixed(1)} steps each, ` +
+    `share of the frame at the end ${end.share.toFixed(2)}, ${end.late - start.late} frames late`);
   console.log(`${label}: animation frames, idle page: ${describeIntervals(idle, idleMedian)}`);
   console.log(`${label}: animation frames, running: ${describeIntervals(running, idleMedian)}`);
   await page.evaluate(() => Module._tessaloom_resume());
@@ -173,11 +174,14 @@ async function checkCannotRun(launch, url) {
         await page.setRequestInterception(true);
         page.on('request', (r) => (r.url().endsWith('.wasm') ? r.respond({ status: 404 }) : r.continue()));
       } },
+    // Opened from the disk, the page may not fetch its program.
+    { label: 'opened as a file', expected: 'Tessaloom must be served by a web server',
+      at: `file://${path.join(root, 'tessaloom.html')}`, prepare: async () => {} },
   ];
-  for (const { label, expected, prepare } of cases)
+  for (const { label, expected, prepare, at = url } of cases)
     await withPage(launch, label, async (page, problems) => {
       await prepare(page);
-      await page.goto(url, { waitUntil: 'load' });
+      await page.goto(at, { waitUntil: 'load' });
       await waitFor(page, label, problems, () => document.getElementById('status').textContent !== '');
       const shown = await page.$eval('#status', (e) => e.textContent);
       if (!shown.startsWith(expected) || shown.includes('\n'))
@@ -244,6 +248,20 @@ async function checkFirefox(puppeteer, firefox, url) {
   });
 }
 
+// With --kernels, only this: the kernels' harness as a page in Chromium
+// (the same code and memory as the program's page), printing its times.
+async function timeKernels(launch, kernelsUrl) {
+  await withPage(launch, 'kernels', async (page) => {
+    const lines = [];
+    page.on('console', (m) => lines.push(m.text()));
+    await page.goto(kernelsUrl, { waitUntil: 'load' });
+    console.log(`Chromium ${await page.browser().version()}, the kernels in the page:`);
+    for (let i = 0; i < 1200 && !lines.some((l) => l.startsWith('DrawField')); ++i)
+      await new Promise((r) => setTimeout(r, 100));
+    for (const line of lines.filter((l) => /^(Step|DrawField) /.test(l))) console.log(line);
+  }, { expectProblems: true });  // a page without icons asks for favicon.ico
+}
+
 const chromium = findProgram('CHROMIUM', ['chromium', 'chromium-browser', 'google-chrome']);
 if (!chromium) {
   console.log('skipped: no chromium on PATH (apt-get install chromium)');
@@ -261,6 +279,14 @@ const firefox = findProgram('FIREFOX', ['firefox-esr', 'firefox']);
 const server = await serve(root);
 const url = `http://127.0.0.1:${server.address().port}/tessaloom.html`;
 const chromiumWith = (options) => () => launchChromium(puppeteer, chromium, options);
+if (process.argv.includes('--kernels')) {
+  try {
+    await timeKernels(chromiumWith(), new URL('tessaloom_kernels_page.html', url).href);
+  } finally {
+    server.close();
+  }
+  process.exit(0);
+}
 try {
   for (const webgl of [true, false]) await checkRenderer(chromiumWith({ webgl }), url, webgl);
   await checkInstallAndOffline(chromiumWith(), url, server);

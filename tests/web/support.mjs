@@ -25,6 +25,7 @@ export function serve(root) {
   const types = {
     '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
     '.webmanifest': 'application/manifest+json', '.png': 'image/png',
+    '.txt': 'text/plain; charset=utf-8',
   };
   const server = http.createServer((request, response) => {
     if (server.refusing) {
@@ -82,10 +83,19 @@ export async function launchFirefox(puppeteer, executablePath) {
   return browser;
 }
 
-// The browser's first page, watched, at a desktop size unless told.
+// The start second every page runs with: the module's time() reads
+// Date.now, which the page is given as this fixed value before any script
+// runs. Second 8 grows a layout that lives past 40,000 steps with the
+// WebAssembly build's rand() (musl's), as with glibc's, so no figure or
+// check meets a pattern that died out.
+export const START_SECOND = 8;
+
+// The browser's first page, watched, at a desktop size unless told, its
+// clock pinned to START_SECOND.
 export async function openPage(browser, problems, viewport = { width: 640, height: 480, deviceScaleFactor: 1 }) {
   const [page] = await browser.pages();
   await page.setViewport(viewport);
+  await page.evaluateOnNewDocument((ms) => { Date.now = () => ms; }, START_SECOND * 1000);
   watch(page, problems);
   return page;
 }
@@ -111,12 +121,13 @@ export async function waitFor(page, label, problems, condition) {
   }
 }
 
-// The driver's counters: animation frames, passes, steps, presents, and
-// frames that did not present exactly once or did not step.
+// The driver's counters: animation frames, passes, steps, presents, frames
+// that did not present exactly once or did not step, the budget's share of
+// the display's interval, and the frames it saw come late.
 export const counters = (page) => page.evaluate(() => {
   const at = Module._tessaloom_counters() / 8;
-  const [frames, passes, steps, presents, irregular] = Module.HEAPF64.subarray(at, at + 5);
-  return { frames, passes, steps, presents, irregular, time: performance.now() };
+  const [frames, passes, steps, presents, irregular, share, late] = Module.HEAPF64.subarray(at, at + 7);
+  return { frames, passes, steps, presents, irregular, share, late, time: performance.now() };
 });
 
 // The intervals between the page's animation frames over about `ms`.
@@ -222,29 +233,21 @@ export async function comparePicture(page, label) {
   return expected;
 }
 
-// Buffer 0 of the field, as a hash of its bits, and whether it has come to
-// rest (U = 1, V = 0 everywhere: a pattern that died out, which no step
-// changes any more).
+// Buffer 0 of the field, as a hash of its bits.
 export const fieldState = (page) => page.evaluate(() => {
   const side = Module._tessaloom_field_side(), n = side * side;
   const u = Module._tessaloom_field_u() / 8, v = Module._tessaloom_field_v() / 8;
   const words = new Uint32Array(Module.HEAPF64.buffer);
-  let hash = 2166136261, atRest = true;
-  for (let i = 0; i < n; ++i) {
-    if (Module.HEAPF64[u + i] !== 1 || Module.HEAPF64[v + i] !== 0) atRest = false;
+  let hash = 2166136261;
+  for (let i = 0; i < n; ++i)
     for (const w of [words[2 * (u + i)], words[2 * (u + i) + 1], words[2 * (v + i)], words[2 * (v + i) + 1]])
       hash = Math.imul(hash ^ w, 16777619) >>> 0;
-  }
-  return { hash, atRest };
+  return { hash };
 });
 
-// After a run of passes the field must have moved, unless its pattern died
-// out before (some random layouts of the seeds do, after some thousand
-// steps); the picture, checked against the field, then follows it.
+// After a run of passes the field must have moved: the pinned layout lives.
 export function expectMoved(label, before, after) {
-  if (before.hash === after.hash && !before.atRest)
-    throw new Error(`${label}: the field did not change`);
-  if (before.atRest) console.log(`${label}: the pattern had died out; the field is at rest`);
+  if (before.hash === after.hash) throw new Error(`${label}: the field did not change`);
 }
 
 // Runs the passes for a while and checks that the field moved and that the
