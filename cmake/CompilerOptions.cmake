@@ -63,3 +63,14 @@ elseif(MSVC)
   endif()
 endif()
 
+# Two clones of the hot loops, chosen by the loader (glibc's ifunc), where
+# the compiler and the C library both have them: x86-64 Linux with glibc.
+include(CheckCXXSourceCompiles)
+check_cxx_source_compiles([[
+#include <cstddef>
+#if !defined(__GLIBC__) || !defined(__x86_64__)
+#error no ifunc here
+#endif
+__attribute__((target_clones("avx2", "default"))) int Twice(int x) { return 2 * x; }
+int main() { return Twice(0); }
+]] TESSALOOM_TARGET_CLONES)

@@ -1,13 +1,12 @@
 // Hot loops are compiled twice, for AVX2 and for the baseline, and the
-// loader picks the one the processor runs. -ffp-contract=off (set by the
-// build) keeps both clones bit-identical.
+// loader picks the one the processor runs. The build turns this on where
+// the compiler and the C library can (x86-64 with glibc's ifunc; musl has
+// none). -ffp-contract=off (set by the build) keeps both clones
+// bit-identical.
 #pragma once
 
-#if defined(__linux__) && defined(__x86_64__) && defined(__has_attribute)
-#if __has_attribute(target_clones)
+#if TESSALOOM_TARGET_CLONES
 #define TESSALOOM_CLONED __attribute__((target_clones("avx2", "default")))
-#endif
-#endif
-#ifndef TESSALOOM_CLONED
+#else
 #define TESSALOOM_CLONED
 #endif
