@@ -4,18 +4,58 @@
 include(GNUInstallDirs)
 
 set(TESSALOOM_APP_ID io.github.tessaloom.Tessaloom)
-set(TESSALOOM_HOMEPAGE "https://github.com/tessaloom/tessaloom" CACHE STRING
-    "The project's home page, named in the package and the metainfo")
-set(TESSALOOM_MAINTAINER
-    "The Tessaloom developers <tessaloom@users.noreply.github.com>" CACHE STRING
-    "Maintainer of the Debian package")
-set(TESSALOOM_SCREENSHOT_URL "${TESSALOOM_HOMEPAGE}/raw/main/docs/screenshot.png")
+# Where the project lives, each one setting, named by every file that needs
+# it. The project has no public address yet, so each is empty unless given
+# (cmake -D...=...): fields that may be left out are, and the one the
+# Debian package must have says plainly that it is unset.
+set(TESSALOOM_HOMEPAGE "" CACHE STRING
+    "The project's home page (an https:// address): the packages' home page, the metainfo's, the Windows read-me's and the installer's link")
+set(TESSALOOM_SOURCE_URL "" CACHE STRING
+    "Where the source can be had (a repository's address): the Debian copyright file's Source and the metainfo's source link")
+set(TESSALOOM_MAINTAINER "" CACHE STRING
+    "Maintainer of the Debian package, as \"Name <address>\"")
+set(TESSALOOM_SCREENSHOT_URL "" CACHE STRING
+    "Address of docs/screenshot.png as published, for the metainfo")
+if(TESSALOOM_MAINTAINER)
+  set(TESSALOOM_DEB_MAINTAINER "${TESSALOOM_MAINTAINER}")
+else()
+  set(TESSALOOM_DEB_MAINTAINER "TESSALOOM_MAINTAINER unset <unset@invalid>")
+endif()
+# The optional lines of the generated files: each whole line, or nothing.
+set(TESSALOOM_METAINFO_LINKS "")
+if(TESSALOOM_HOMEPAGE)
+  string(APPEND TESSALOOM_METAINFO_LINKS "\n  <url type=\"homepage\">${TESSALOOM_HOMEPAGE}</url>")
+endif()
+if(TESSALOOM_SOURCE_URL)
+  string(APPEND TESSALOOM_METAINFO_LINKS "\n  <url type=\"vcs-browser\">${TESSALOOM_SOURCE_URL}</url>")
+endif()
+set(TESSALOOM_METAINFO_SCREENSHOTS "")
+if(TESSALOOM_SCREENSHOT_URL)
+  set(TESSALOOM_METAINFO_SCREENSHOTS "
+  <screenshots>
+    <screenshot type=\"default\">
+      <caption>A pattern after about twenty seconds</caption>
+      <image>${TESSALOOM_SCREENSHOT_URL}</image>
+    </screenshot>
+  </screenshots>")
+endif()
+set(TESSALOOM_COPYRIGHT_SOURCE "")
+if(TESSALOOM_SOURCE_URL)
+  set(TESSALOOM_COPYRIGHT_SOURCE "\nSource: ${TESSALOOM_SOURCE_URL}")
+endif()
+set(TESSALOOM_README_HOMEPAGE "")
+if(TESSALOOM_HOMEPAGE)
+  set(TESSALOOM_README_HOMEPAGE "\nHome page: ${TESSALOOM_HOMEPAGE}")
+endif()
 
 set(CPACK_PACKAGE_NAME tessaloom)
+set(CPACK_PACKAGE_VERSION ${TESSALOOM_VERSION})
 set(CPACK_PACKAGE_VENDOR "The Tessaloom developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "Gray-Scott reaction-diffusion pattern growing live")
-set(CPACK_PACKAGE_HOMEPAGE_URL "${TESSALOOM_HOMEPAGE}")
+if(TESSALOOM_HOMEPAGE)
+  set(CPACK_PACKAGE_HOMEPAGE_URL "${TESSALOOM_HOMEPAGE}")
+endif()
 set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
 set(CPACK_STRIP_FILES ON)
 
@@ -59,7 +99,7 @@ if(UNIX AND NOT APPLE AND NOT EMSCRIPTEN)
   set(TESSALOOM_DEB ON)  # CPack's module overwrites CPACK_GENERATOR
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TESSALOOM_MAINTAINER}")
+  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TESSALOOM_DEB_MAINTAINER}")
   set(CPACK_DEBIAN_PACKAGE_SECTION science)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   # CPack puts the summary first and indents these lines itself.
@@ -80,11 +120,23 @@ elseif(WIN32)
   find_file(TESSALOOM_SDL2_LICENSE LICENSE.txt
     PATHS ${SDL2_DIR}/../../../share/licenses/SDL2 NO_DEFAULT_PATH REQUIRED)
   install(FILES ${TESSALOOM_SDL2_LICENSE} DESTINATION . RENAME LICENSE-SDL2.txt)
+  # The program carries MinGW-w64's runtime and winpthreads, linked in, whose
+  # licences ask for their notices to go with it (GCC's own runtime
+  # libraries ask nothing of a program built with them).
+  find_file(TESSALOOM_MINGW_LICENSE copyright
+    PATHS /usr/share/doc/mingw-w64-x86-64-dev /usr/share/doc/mingw-w64-common
+    NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+  if(NOT TESSALOOM_MINGW_LICENSE)
+    message(FATAL_ERROR "MinGW-w64's licences were not found: set "
+      "TESSALOOM_MINGW_LICENSE to the file that holds them (the copyright "
+      "file of the runtime's and winpthreads' package)")
+  endif()
+  install(FILES ${TESSALOOM_MINGW_LICENSE} DESTINATION . RENAME LICENSE-mingw-w64.txt)
   configure_file(${PROJECT_SOURCE_DIR}/data/README-windows.txt
                  ${PROJECT_BINARY_DIR}/data/README.txt @ONLY NEWLINE_STYLE CRLF)
   install(FILES ${PROJECT_BINARY_DIR}/data/README.txt DESTINATION .)
   set(CPACK_GENERATOR ZIP NSIS)
-  set(CPACK_PACKAGE_FILE_NAME tessaloom-${PROJECT_VERSION}-win64)
+  set(CPACK_PACKAGE_FILE_NAME tessaloom-${TESSALOOM_VERSION}-win64)
 
   # The installer (NSIS, whose makensis runs on Linux): for every user of
   # the machine under Program Files, a Start-menu shortcut, and an entry
@@ -100,7 +152,9 @@ elseif(WIN32)
   set(CPACK_NSIS_INSTALLED_ICON_NAME tessaloom.exe)
   set(CPACK_NSIS_MUI_ICON ${PROJECT_SOURCE_DIR}/data/tessaloom.ico)
   set(CPACK_NSIS_MUI_UNIICON ${PROJECT_SOURCE_DIR}/data/tessaloom.ico)
-  set(CPACK_NSIS_URL_INFO_ABOUT "${TESSALOOM_HOMEPAGE}")
+  if(TESSALOOM_HOMEPAGE)
+    set(CPACK_NSIS_URL_INFO_ABOUT "${TESSALOOM_HOMEPAGE}")
+  endif()
   set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
   # A 64-bit installer for the 64-bit program: its registry entry lands in
   # Windows' own view, and it runs where 32-bit programs cannot.
@@ -117,7 +171,7 @@ elseif(WIN32)
   set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/CPackOptions.cmake)
   file(WRITE ${CPACK_PROJECT_CONFIG_FILE}
     "if(CPACK_GENERATOR STREQUAL \"NSIS\")\n"
-    "  set(CPACK_PACKAGE_FILE_NAME tessaloom-${PROJECT_VERSION}-win64-setup)\n"
+    "  set(CPACK_PACKAGE_FILE_NAME tessaloom-${TESSALOOM_VERSION}-win64-setup)\n"
     "endif()\n")
 endif()
 

@@ -29,3 +29,13 @@ list(GET _months ${_index} _month_name)
 string(REGEX REPLACE "^([0-9]+)-.*" "\\1" _year "${TESSALOOM_RELEASE_DATE}")
 set(TESSALOOM_RELEASE_DATE_RFC2822
     "${_day_name}, ${_d} ${_month_name} ${_year} 12:00:00 +0000")
+
+# A build of uncommitted changes (scripts/release --allow-dirty) is not the
+# release it would become: its packages and downloads are named
+# <version>+local. TESSALOOM_VERSION is the version they carry.
+option(TESSALOOM_LOCAL_BUILD "A build of uncommitted changes, named <version>+local" OFF)
+if(TESSALOOM_LOCAL_BUILD)
+  set(TESSALOOM_VERSION ${PROJECT_VERSION}+local)
+else()
+  set(TESSALOOM_VERSION ${PROJECT_VERSION})
+endif()

@@ -3,14 +3,15 @@
 # its service worker, sw.js, with every file's SHA-256 and a cache name of
 # the version and the build's content hash.
 #   -DWEB_DATA=<data/web> -DOUT=<folder of tessaloom.html> -DPROJECT_VERSION=<x.y.z>
-#   -DLICENSE=<the project's> -DSDL2_LICENSE=<SDL2's>
+#   -DLICENSE=<the project's> -DSDL2_LICENSE=<SDL2's> -DEMSCRIPTEN_LICENSE=<emscripten's>
 set(app_files manifest.webmanifest icon-48.png icon-192.png icon-512.png)
 foreach(file IN LISTS app_files)
   configure_file(${WEB_DATA}/${file} ${OUT}/${file} COPYONLY)
 endforeach()
 configure_file(${LICENSE} ${OUT}/LICENSE.txt COPYONLY)
 configure_file(${SDL2_LICENSE} ${OUT}/LICENSE-SDL2.txt COPYONLY)
-list(APPEND app_files LICENSE.txt LICENSE-SDL2.txt)
+configure_file(${EMSCRIPTEN_LICENSE} ${OUT}/LICENSE-emscripten.txt COPYONLY)
+list(APPEND app_files LICENSE.txt LICENSE-SDL2.txt LICENSE-emscripten.txt)
 
 set(files tessaloom.html tessaloom.js tessaloom.wasm ${app_files})
 set(TESSALOOM_WEB_DIGESTS "")

@@ -8,9 +8,11 @@
 // run, the error line of a failed start, and Lighthouse's audits. Last, the
 // same page in headless Firefox. Prints the steps per second and the
 // intervals of the animation frames.
-// Usage: node browser_test.mjs <folder with tessaloom.html> [--kernels]
+// Usage: node browser_test.mjs <folder with tessaloom.html>
+//          [--kernels | --upgrade-from <folder of an earlier release's page>]
 // Exit status 77 (skipped) when Chromium or the test's npm packages are
 // missing; the Firefox part is skipped, with a message, without Firefox.
+import { readFileSync } from 'node:fs';
 import path from 'node:path';
 
 import {
@@ -262,6 +264,66 @@ async function timeKernels(launch, kernelsUrl) {
   }, { expectProblems: true });  // a page without icons asks for favicon.ico
 }
 
+// With --upgrade-from <folder of the earlier release's page>, only this: a
+// page that earlier visits left under the earlier release's service worker
+// moves to this build's files once the server has them, within a few
+// starts, and no start mixes the two: each visit's page, the cache and
+// the worker are all of one build.
+async function checkUpgrade(launch, server, earlierRoot, url) {
+  const label = 'upgrade';
+  const cacheOf = (root) => readFileSync(path.join(root, 'sw.js'), 'utf8').match(/const CACHE = '([^']+)'/)[1];
+  const earlier = cacheOf(earlierRoot), current = cacheOf(server.root);
+  const currentRoot = server.root;
+  server.root = earlierRoot;
+  await withPage(launch, label, async (page, problems) => {
+    const visit = async (n) => {
+      await page.goto(url, { waitUntil: 'load' });
+      await waitFor(page, `${label}, visit ${n}`, problems, started);
+      const state = await page.evaluate(async () => ({
+        about: document.getElementById('about') !== null,
+        controlled: navigator.serviceWorker.controller !== null,
+        caches: (await caches.keys()).filter((k) => k.startsWith('tessaloom-')),
+      }));
+      console.log(`${label}: visit ${n}: the ${state.about ? 'new' : 'earlier'} page, ` +
+        `${state.controlled ? '' : 'not '}under a service worker, caches ${state.caches.join(', ')}`);
+      return state;
+    };
+    await visit(1);
+    await waitFor(page, `${label}, the earlier service worker`, problems,
+      async () => (await navigator.serviceWorker.ready).active?.state === 'activated');
+    const before = await visit(2);
+    if (before.about || !before.controlled || before.caches.join() !== earlier)
+      throw new Error(`${label}: the earlier release did not settle: ${JSON.stringify(before)}`);
+
+    server.root = currentRoot;  // the new release is put up
+    // Each visit ends as a user's does, by leaving the page; the browser
+    // then looks for a newer worker (the earlier page never asks for one
+    // itself), which the test waits for, up to half a minute.
+    let moved = null;
+    for (let n = 3; n <= 6 && !moved; ++n) {
+      const state = await visit(n);
+      if (state.about) {
+        moved = { n, state };
+        break;
+      }
+      // A page of one build runs that build's files only: the earlier page
+      // while its worker lasts, then the new one with the new cache alone.
+      if (!state.controlled) throw new Error(`${label}: visit ${n} left the service worker`);
+      const asked = server.requests['/sw.js'] ?? 0;
+      await page.goto('about:blank');
+      for (let i = 0; i < 300 && (server.requests['/sw.js'] ?? 0) === asked; ++i)
+        await new Promise((r) => setTimeout(r, 100));
+    }
+    if (!moved) throw new Error(`${label}: four visits after the new release, still the earlier one ` +
+      `(sw.js asked for ${server.requests['/sw.js'] ?? 0} times)`);
+    if (moved.state.caches.join() !== current || !moved.state.controlled)
+      throw new Error(`${label}: visit ${moved.n} mixes builds: ${JSON.stringify(moved.state)}`);
+    await checkMoves(page, `${label}, the new release`);
+    console.log(`${label}: from ${earlier} to ${current} at visit ${moved.n}; ` +
+      `sw.js asked for ${server.requests['/sw.js'] ?? 0} times`);
+  });
+}
+
 const chromium = findProgram('CHROMIUM', ['chromium', 'chromium-browser', 'google-chrome']);
 if (!chromium) {
   console.log('skipped: no chromium on PATH (apt-get install chromium)');
@@ -279,6 +341,19 @@ const firefox = findProgram('FIREFOX', ['firefox-esr', 'firefox']);
 const server = await serve(root);
 const url = `http://127.0.0.1:${server.address().port}/tessaloom.html`;
 const chromiumWith = (options) => () => launchChromium(puppeteer, chromium, options);
+const upgradeFrom = process.argv.indexOf('--upgrade-from');
+if (upgradeFrom > 0) {
+  try {
+    await checkUpgrade(chromiumWith(), server, path.resolve(process.argv[upgradeFrom + 1]), url);
+    console.log('the page moved to the new release');
+  } catch (error) {
+    console.log(`FAILED: ${error.message}`);
+    process.exitCode = 1;
+  } finally {
+    server.close();
+  }
+  process.exit();
+}
 if (process.argv.includes('--kernels')) {
   try {
     await timeKernels(chromiumWith(), new URL('tessaloom_kernels_page.html', url).href);

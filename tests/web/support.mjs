@@ -20,7 +20,8 @@ export function findProgram(variable, names) {
 
 // Serves the folder on 127.0.0.1, nothing outside it, with the types a
 // static web server gives. While `refusing`, every connection is dropped,
-// as with the network gone.
+// as with the network gone. `root` may be changed, as a server's files are
+// when a release is put up; `requests` counts the requests for each path.
 export function serve(root) {
   const types = {
     '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
@@ -33,8 +34,9 @@ export function serve(root) {
       return;
     }
     const name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
-    const file = path.join(root, path.normalize(name));
-    if (!file.startsWith(root + path.sep) || !types[path.extname(file)]) {
+    server.requests[name] = (server.requests[name] ?? 0) + 1;
+    const file = path.join(server.root, path.normalize(name));
+    if (!file.startsWith(server.root + path.sep) || !types[path.extname(file)]) {
       response.writeHead(404).end();
       return;
     }
@@ -46,6 +48,8 @@ export function serve(root) {
     }
   });
   server.refusing = false;
+  server.root = root;
+  server.requests = {};
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 

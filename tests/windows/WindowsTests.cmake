@@ -36,6 +36,6 @@ add_test(NAME Package.Installer COMMAND ${CMAKE_CPACK_COMMAND} -G NSIS
   --config ${PROJECT_BINARY_DIR}/CPackConfig.cmake -B ${CMAKE_CURRENT_BINARY_DIR}/installer)
 set_tests_properties(Package.Installer PROPERTIES FIXTURES_SETUP installer TIMEOUT 300)
 add_test(NAME WindowsInstaller.InstallsStartsAndUninstallsSilently
-  COMMAND ${host} --gtest_filter=WindowsInstaller.*)
+  COMMAND ${host} --gtest_filter=WindowsInstaller.InstallsStartsAndUninstallsSilently)
 set_tests_properties(WindowsInstaller.InstallsStartsAndUninstallsSilently PROPERTIES
   FIXTURES_REQUIRED installer TIMEOUT 600 RUN_SERIAL ON)

@@ -20,11 +20,20 @@ message(STATUS "${NAME}.zip: ${size} bytes")
 file(ARCHIVE_EXTRACT INPUT ${zip} DESTINATION ${OUT}/unpacked)
 file(GLOB_RECURSE files RELATIVE ${OUT}/unpacked ${OUT}/unpacked/*)
 list(SORT files)
-set(expected LICENSE-SDL2.txt LICENSE.txt README.txt SDL2.dll tessaloom.exe)
+set(expected LICENSE-SDL2.txt LICENSE-mingw-w64.txt LICENSE.txt README.txt
+  SDL2.dll tessaloom.exe)
 list(TRANSFORM expected PREPEND ${NAME}/)
 if(NOT files STREQUAL expected)
   message(FATAL_ERROR "zip holds\n  ${files}\nnot\n  ${expected}")
 endif()
+# The runtime linked into the program, with its notices.
+file(READ ${OUT}/unpacked/${NAME}/LICENSE-mingw-w64.txt notices)
+foreach(part "mingw-w64-crt/" "mingw-w64-libraries/winpthreads/")
+  string(FIND "${notices}" "${part}" at)
+  if(at LESS 0)
+    message(FATAL_ERROR "LICENSE-mingw-w64.txt has no notice for ${part}")
+  endif()
+endforeach()
 
 execute_process(COMMAND ${OBJDUMP} -p ${OUT}/unpacked/${NAME}/tessaloom.exe
   OUTPUT_VARIABLE headers RESULT_VARIABLE failed)

@@ -124,7 +124,8 @@ TEST_F(WindowsInstaller, InstallsStartsAndUninstallsSilently) {
   ASSERT_TRUE(install.exited);
   ASSERT_EQ(install.status, 0);
   for (const char* file :
-       {"tessaloom.exe", "SDL2.dll", "Uninstall.exe", "LICENSE.txt"})
+       {"tessaloom.exe", "SDL2.dll", "Uninstall.exe", "LICENSE.txt",
+        "LICENSE-SDL2.txt", "LICENSE-mingw-w64.txt"})
     EXPECT_TRUE(Exists(InstallDir() + "/" + file)) << file;
   EXPECT_TRUE(Exists(Shortcut()));
   EXPECT_NE(Key("The Tessaloom developers\\Tessaloom"), "");
@@ -156,6 +157,59 @@ TEST_F(WindowsInstaller, InstallsStartsAndUninstallsSilently) {
   EXPECT_FALSE(Exists(Shortcut().substr(0, Shortcut().rfind('/'))));
   EXPECT_EQ(UninstallEntry(), "");
   EXPECT_EQ(Key("The Tessaloom developers"), "");
+}
+
+// The installer run over the earlier release's, silently, as an update
+// reaches users: one installation and one entry in the list of programs,
+// at this version, and the uninstaller then leaves nothing. The earlier
+// installer is named by EARLIER_INSTALLER (scripts/upgrade-check rebuilds
+// it from its commit); skipped without it.
+TEST_F(WindowsInstaller, ReplacesTheEarlierReleaseInPlace) {
+  const char* earlier = std::getenv("EARLIER_INSTALLER");
+  if (earlier == nullptr)
+    GTEST_SKIP() << "no EARLIER_INSTALLER (run by scripts/upgrade-check)";
+  const ChildResult first =
+      RunChild({PROGRAM_RUNNER, earlier, "/S"}, {}, kWindowMs);
+  ASSERT_TRUE(first.exited && first.status == 0);
+  const std::string before = UninstallEntry();
+  ASSERT_EQ(before.find("DisplayVersion    REG_SZ    " VERSION),
+            std::string::npos)
+      << "the earlier release is this one:\n"
+      << before;
+
+  const ChildResult upgrade =
+      RunChild({PROGRAM_RUNNER, INSTALLER, "/S"}, {}, kWindowMs);
+  ASSERT_TRUE(upgrade.exited);
+  ASSERT_EQ(upgrade.status, 0);
+  // One entry of Tessaloom's in the list of programs, at this version.
+  const ChildResult list =
+      RunChild({PROGRAM_RUNNER, "reg", "query",
+                "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall",
+                "/s", "/f", "Tessaloom", "/d"},
+               {}, kExitMs);
+  int entries = 0;
+  for (size_t at = list.out.find("DisplayName"); at != std::string::npos;
+       at = list.out.find("DisplayName", at + 1))
+    ++entries;
+  EXPECT_EQ(entries, 1) << list.out;
+  EXPECT_NE(UninstallEntry().find("DisplayVersion    REG_SZ    " VERSION),
+            std::string::npos)
+      << UninstallEntry();
+  EXPECT_TRUE(Exists(InstallDir() + "/tessaloom.exe"));
+  EXPECT_TRUE(Exists(InstallDir() + "/LICENSE-mingw-w64.txt"))
+      << "the installation is not this version's";
+  EXPECT_TRUE(Exists(Shortcut()));
+  ExpectWindowShowsTheFieldAndCloses(
+      {PROGRAM_RUNNER, InstallDir() + "/tessaloom.exe"});
+
+  const ChildResult uninstall = RunChild(
+      {PROGRAM_RUNNER, InstallDir() + "/Uninstall.exe", "/S"}, {}, kWindowMs);
+  EXPECT_TRUE(uninstall.exited);
+  const auto deadline = Clock::now() + std::chrono::milliseconds(kExitMs);
+  while (Exists(InstallDir()) && Clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(Exists(InstallDir()));
+  EXPECT_EQ(UninstallEntry(), "");
 }
 
 }  // namespace
