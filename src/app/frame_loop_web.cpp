@@ -18,6 +18,7 @@
 #include "app/frame_loop.h"
 
 #include <emscripten.h>
+#include <emscripten/html5.h>
 
 #include "app/frame_budget.h"
 #include "framework/CCanvas.h"
@@ -31,8 +32,14 @@ FrameParts parts_;
 // the renderer's calls would act on nothing: the passes wait.
 bool contextLost_ = false;
 
+// Paused for the page's test, with buffer 0 on the canvas.
+bool paused_ = false;
+
 FrameBudget budget_;
-double lastFrameStart_ = 0;
+// The browser's time of the last animation frame. A frame's callback may
+// start some way into the frame, so the frames' own times, not the
+// callbacks', tell how far apart they came and when this one must end.
+double lastFrameTime_ = 0;
 
 // Running averages: one poll and step, and the closing draw and present.
 double advanceMs_ = 0;
@@ -49,6 +56,8 @@ enum Counter {
   kIrregularFrames,
   kShare,       // the budget's share of the display's interval now
   kLateFrames,  // frames the budget saw come late
+  kAdvanceMs,   // the running average of one poll and step
+  kShowMs,      // and of the closing draw and present
   kCounters
 };
 double counters_[kCounters];
@@ -57,9 +66,9 @@ void Average(double& average, double sample) {
   average = average == 0 ? sample : average + (sample - average) / 8;
 }
 
-bool StopIfQuit() {
+// After the quit request: the last frame the loop asks for.
+bool Quit() {
   if (!input.IsQuit()) return false;
-  emscripten_cancel_main_loop();
   parts_.finish();
   return true;
 }
@@ -71,15 +80,16 @@ void Advance() {
   ++counters_[kSteps];
 }
 
-void OnAnimationFrame() {
-  if (contextLost_) {
-    lastFrameStart_ = 0;
-    return;
+// One animation frame's passes; false ends the loop.
+EM_BOOL OnAnimationFrame(double frameTime, void*) {
+  if (contextLost_ || paused_) {
+    lastFrameTime_ = 0;  // the gap is the wait's, not a late frame
+    return EM_TRUE;
   }
   const double start = emscripten_get_now();
-  if (lastFrameStart_ > 0) budget_.OnFrame(start - lastFrameStart_);
-  lastFrameStart_ = start;
-  const double deadline = start + budget_.Ms();
+  if (lastFrameTime_ > 0) budget_.OnFrame(frameTime - lastFrameTime_);
+  lastFrameTime_ = frameTime;
+  const double deadline = frameTime + budget_.Ms();
   counters_[kShare] = budget_.Share();
   counters_[kLateFrames] = budget_.LateFrames();
   const double steps = counters_[kSteps];
@@ -89,14 +99,14 @@ void OnAnimationFrame() {
   // pass.
   int advances = 0;
   while (emscripten_get_now() + 2 * advanceMs_ + showMs_ < deadline) {
-    if (StopIfQuit()) return;
+    if (Quit()) return EM_FALSE;
     Advance();
     ++advances;
   }
   const double showStart = emscripten_get_now();
   if (advances > 0) Average(advanceMs_, (showStart - start) / advances);
 
-  if (StopIfQuit()) return;
+  if (Quit()) return EM_FALSE;
   parts_.show();
   ++counters_[kPresents];
   const double showEnd = emscripten_get_now();
@@ -104,18 +114,22 @@ void OnAnimationFrame() {
   Advance();
   if (advances == 0) Average(advanceMs_, emscripten_get_now() - showEnd);
 
+  counters_[kAdvanceMs] = advanceMs_;
+  counters_[kShowMs] = showMs_;
   ++counters_[kFrames];
   if (counters_[kPresents] - presents != 1 || counters_[kSteps] == steps)
     ++counters_[kIrregularFrames];
+  return EM_TRUE;
 }
 
 }  // namespace
 
 void RunFrameLoop(const FrameParts& parts) {
   parts_ = parts;
-  // 0: the browser's own frame rate; 1: main's stack unwinds here, which is
-  // why everything a pass needs is program-wide.
-  emscripten_set_main_loop(OnAnimationFrame, 0, 1);
+  emscripten_request_animation_frame_loop(OnAnimationFrame, nullptr);
+  // main's stack unwinds here, which is why everything a pass needs is
+  // program-wide.
+  emscripten_unwind_to_js_event_loop();
 }
 
 extern "C" {
@@ -123,11 +137,10 @@ extern "C" {
 // The last pass stepped after drawing, perhaps into buffer 0: draw it
 // again, the pass's own way, so the canvas shows the field as it now is.
 EMSCRIPTEN_KEEPALIVE void tessaloom_pause() {
-  emscripten_pause_main_loop();
-  lastFrameStart_ = 0;  // the gap is the pause's, not a late frame
+  paused_ = true;
   parts_.show();
 }
-EMSCRIPTEN_KEEPALIVE void tessaloom_resume() { emscripten_resume_main_loop(); }
+EMSCRIPTEN_KEEPALIVE void tessaloom_resume() { paused_ = false; }
 
 // Called by the page on webglcontextlost and webglcontextrestored. The
 // renderer's textures and programs died with the context: it is made anew
@@ -139,7 +152,8 @@ EMSCRIPTEN_KEEPALIVE void tessaloom_context_restored() {
 }
 
 // Frames, passes, steps, presents, irregular frames, the share of the
-// display's interval now and the late frames, as seven doubles.
+// display's interval now, the late frames, and the average milliseconds of
+// a poll and step and of the closing draw and present, as nine doubles.
 EMSCRIPTEN_KEEPALIVE const double* tessaloom_counters() { return counters_; }
 
 // Buffer 0 of U and V: kSide x kSide doubles each, row-major, with the halo.

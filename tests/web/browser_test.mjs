@@ -74,7 +74,8 @@ async function checkPacing(page, label) {
   const seconds = (end.time - start.time) / 1000;
   console.log(`${label}: ${(steps / seconds).toFixed(0)} steps per second, ` +
     `${(frames / seconds).toFixed(0)} animation frames per second, ${(steps / frames).toFixed(1)} steps each, ` +
-    `share of the frame at the end ${end.share.toFixed(2)}, ${end.late - start.late} frames late`);
+    `share of the frame at the end ${end.share.toFixed(2)}, ${end.late - start.late} frames late, ` +
+    `${end.advanceMs.toFixed(2)} ms a step, ${end.showMs.toFixed(2)} ms to draw and present`);
   console.log(`${label}: animation frames, idle page: ${describeIntervals(idle, idleMedian)}`);
   console.log(`${label}: animation frames, running: ${describeIntervals(running, idleMedian)}`);
   await page.evaluate(() => Module._tessaloom_resume());

@@ -127,11 +127,13 @@ export async function waitFor(page, label, problems, condition) {
 
 // The driver's counters: animation frames, passes, steps, presents, frames
 // that did not present exactly once or did not step, the budget's share of
-// the display's interval, and the frames it saw come late.
+// the display's interval, the frames it saw come late, and the average
+// milliseconds of a poll and step and of the closing draw and present.
 export const counters = (page) => page.evaluate(() => {
   const at = Module._tessaloom_counters() / 8;
-  const [frames, passes, steps, presents, irregular, share, late] = Module.HEAPF64.subarray(at, at + 7);
-  return { frames, passes, steps, presents, irregular, share, late, time: performance.now() };
+  const [frames, passes, steps, presents, irregular, share, late, advanceMs, showMs] =
+    Module.HEAPF64.subarray(at, at + 9);
+  return { frames, passes, steps, presents, irregular, share, late, advanceMs, showMs, time: performance.now() };
 });
 
 // The intervals between the page's animation frames over about `ms`.
