@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -181,16 +182,25 @@ TEST_F(WindowsInstaller, ReplacesTheEarlierReleaseInPlace) {
       RunChild({PROGRAM_RUNNER, INSTALLER, "/S"}, {}, kWindowMs);
   ASSERT_TRUE(upgrade.exited);
   ASSERT_EQ(upgrade.status, 0);
-  // One entry of Tessaloom's in the list of programs, at this version.
+  // One entry of Tessaloom's in the list of programs, at this version:
+  // every entry's display name looked at (Wine's reg has no search).
+  const std::string programs =
+      "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
   const ChildResult list =
-      RunChild({PROGRAM_RUNNER, "reg", "query",
-                "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall",
-                "/s", "/f", "Tessaloom", "/d"},
-               {}, kExitMs);
+      RunChild({PROGRAM_RUNNER, "reg", "query", programs}, {}, kExitMs);
+  ASSERT_TRUE(list.exited && list.status == 0) << list.out;
   int entries = 0;
-  for (size_t at = list.out.find("DisplayName"); at != std::string::npos;
-       at = list.out.find("DisplayName", at + 1))
-    ++entries;
+  std::istringstream keys(list.out);
+  for (std::string key; std::getline(keys, key);) {
+    if (!key.empty() && key.back() == '\r') key.pop_back();
+    if (key.rfind("HKEY_LOCAL_MACHINE\\", 0) != 0 ||
+        key.find("\\Uninstall\\") == std::string::npos)
+      continue;  // not one program's key
+    const ChildResult name =
+        RunChild({PROGRAM_RUNNER, "reg", "query", key, "/v", "DisplayName"}, {},
+                 kExitMs);
+    entries += name.out.find("REG_SZ    Tessaloom") != std::string::npos;
+  }
   EXPECT_EQ(entries, 1) << list.out;
   EXPECT_NE(UninstallEntry().find("DisplayVersion    REG_SZ    " VERSION),
             std::string::npos)
