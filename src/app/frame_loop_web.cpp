@@ -46,8 +46,8 @@ double advanceMs_ = 0;
 double showMs_ = 0;
 
 // For the page's test and its measure of speed: animation frames, passes
-// (polls), steps, presents, and frames that did not present exactly once or
-// did not step.
+// (polls), steps, presents, frames that did not present exactly once or did
+// not step, and the budget's state.
 enum Counter {
   kFrames,
   kPasses,
@@ -66,7 +66,8 @@ void Average(double& average, double sample) {
   average = average == 0 ? sample : average + (sample - average) / 8;
 }
 
-// After the quit request: the last frame the loop asks for.
+// Once the user has asked to quit: shuts down, and the loop asks for no
+// more frames.
 bool Quit() {
   if (!input.IsQuit()) return false;
   parts_.finish();
