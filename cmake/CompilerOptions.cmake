@@ -35,9 +35,9 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     # The page's memory, for the page and for everything that times its
     # kernels: 32 MB holds the two fields, the pixels, and SDL's software
     # renderer should the browser have no WebGL. It may grow (to 64 MB),
-    # although it never needs to: Chromium runs the same code about a fifth
-    # slower on a memory that cannot grow (its maximum equal to its initial
-    # size, at any size), and as fast as node on one that can.
+    # although it never needs to: Chromium runs the same code a tenth to a
+    # quarter slower on a memory that cannot grow (its maximum equal to its
+    # initial size), and about as fast as node on one that can.
     set(TESSALOOM_WEB_MEMORY -sINITIAL_MEMORY=32MB -sALLOW_MEMORY_GROWTH=1
       -sMAXIMUM_MEMORY=64MB)
   endif()
