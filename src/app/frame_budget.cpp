@@ -9,9 +9,10 @@ void FrameBudget::OnFrame(double intervalMs) {
   // Judged against the display's interval before this one counts in it (at
   // first, the assumed one), so frames that are late from the very start
   // are late too, not taken for a slower display.
-  const bool late = intervalMs > kLate * IntervalMs();
+  const bool late = intervalMs > kLate * interval_;
   intervals_[recorded_ % kIntervals] = intervalMs;
   ++recorded_;
+  interval_ = Measure();
   if (late) {
     ++lateFrames_;
     // Late near the ceiling: the share was too much, and the ceiling goes
@@ -26,9 +27,8 @@ void FrameBudget::OnFrame(double intervalMs) {
   }
 }
 
-double FrameBudget::IntervalMs() const {
+double FrameBudget::Measure() const {
   const int n = std::min(recorded_, kIntervals);
-  if (n == 0) return kAssumedIntervalMs;
   double sorted[kIntervals];
   std::copy(intervals_, intervals_ + n, sorted);
   std::nth_element(sorted, sorted + n / 10, sorted + n);

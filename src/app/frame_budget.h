@@ -31,18 +31,22 @@ class FrameBudget {
   // The time since the previous frame began.
   void OnFrame(double intervalMs);
   // The display's interval as measured.
-  double IntervalMs() const;
+  double IntervalMs() const { return interval_; }
   double Share() const { return share_; }
   // Late frames so far, for the page's test.
   int LateFrames() const { return lateFrames_; }
   // What this frame's passes may take, from its start.
-  double Ms() const { return share_ * IntervalMs(); }
+  double Ms() const { return share_ * interval_; }
 
  private:
+  // The display's interval from the recorded ones, once per frame.
+  double Measure() const;
+
   static constexpr int kIntervals = 128;
   static constexpr int kTrusted = 16;
   double intervals_[kIntervals] = {};
   int recorded_ = 0;
+  double interval_ = kAssumedIntervalMs;
   double share_ = kShare;
   double ceiling_ = kShare;
   int lateFrames_ = 0;

@@ -301,7 +301,7 @@ async function checkUpgrade(launch, server, earlierRoot, url) {
     // then looks for a newer worker (the earlier page never asks for one
     // itself), which the test waits for, up to half a minute.
     let moved = null;
-    for (let n = 3; n <= 6 && !moved; ++n) {
+    for (let n = 3; n <= 6; ++n) {
       const state = await visit(n);
       if (state.about) {
         moved = { n, state };
