@@ -206,7 +206,6 @@ int main(int argc, char** argv) {
   canvas.CreateBuffer();
   FlushSubnormalsToZero();
   benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
   canvas.Release();
   return 0;
 }

@@ -4,6 +4,8 @@
 include(GNUInstallDirs)
 
 set(TESSALOOM_APP_ID io.github.tessaloom.Tessaloom)
+# The developer's ID in the metainfo: the app ID without its last part.
+string(REGEX REPLACE "\\.[^.]*$" "" TESSALOOM_DEVELOPER_ID "${TESSALOOM_APP_ID}")
 # Where the project lives, each one setting, named by every file that needs
 # it. The project has no public address yet, so each is empty unless given
 # (cmake -D...=...): fields that may be left out are, and the one the

@@ -57,6 +57,11 @@ int main(int argc, char** argv) {
     SDL_Event event;
     while (sdl.PollEvent(&event) != 0) {
     }
+  } else if (scenario == "VideoDrivers") {
+    // The drivers this SDL was built with, one a line; nothing else.
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i)
+      std::printf("%s\n", SDL_GetVideoDriver(i));
+    return 0;
   } else if (scenario == "CanvasInit") {
     canvas.Init("Tessaloom", 400, 400);
   } else {

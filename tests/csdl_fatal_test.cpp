@@ -5,6 +5,7 @@
 #include <string>
 
 #include "support/child_process.h"
+#include "support/sdl_output.h"
 
 namespace {
 
@@ -96,9 +97,15 @@ TEST(CsdlFatal, NoDisplayIsAnInitFailureUnlessAHeadlessDriverIsAsked) {
   ChildResult r = RunScenario("CanvasInit", kNoDisplay);
   EXPECT_TRUE(r.exited);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "Error in CSDL::Init : No available video device" + kEol);
+  EXPECT_EQ(WithoutSdlsOwnLines(r.out),
+            "Error in CSDL::Init : No available video device" + kEol);
 
+  // Every SDL has the dummy driver; some builds leave out offscreen (Debian
+  // 11's SDL 2.0.14), and a driver that is not there cannot be asked for.
+  const std::string drivers = RunScenario("VideoDrivers", {}).out;
+  ASSERT_NE(drivers.find("dummy" + kEol), std::string::npos) << drivers;
   for (const char* driver : {"offscreen", "dummy"}) {
+    if (drivers.find(driver + kEol) == std::string::npos) continue;
     std::vector<std::string> env = kNoDisplay;
     env.push_back(std::string("SDL_VIDEODRIVER=") + driver);
     env.push_back(kSoftware);

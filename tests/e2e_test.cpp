@@ -27,6 +27,7 @@
 #include "support/child_process.h"
 #include "support/clean_exit.h"
 #include "support/memcheck.h"
+#include "support/sdl_output.h"
 #include "support/seeded_field.h"
 #include "support/x_server.h"
 
@@ -208,13 +209,18 @@ TEST_F(EndToEnd, UnderMemcheckWithTheRealRenderer) {
   const std::string unavailable = MemcheckUnavailable();
   if (!unavailable.empty()) GTEST_SKIP() << unavailable;
   // The preloaded probe sends the close request after 50 frames.
-  const MemcheckResult result =
-      RunMemcheck({TESSALOOM_EXE},
-                  {"DISPLAY=" + x.name(), "LD_PRELOAD=" FRAME_PROBE,
-                   "PROBE_CLOSE_AFTER=50"},
-                  600000);
+  const MemcheckResult result = RunMemcheck(
+      {TESSALOOM_EXE},
+      {"DISPLAY=" + x.name(), "LD_PRELOAD=" FRAME_PROBE, "PROBE_CLOSE_AFTER=50",
+       // Mesa's llvmpipe compiles its shaders for this very
+       // processor, AVX-512 included, which valgrind cannot
+       // run; softpipe interprets them. The GL renderer of SDL
+       // above it is the same.
+       "GALLIUM_DRIVER=softpipe"},
+      600000);
   ExpectCleanExit(result.child, result.report);
-  std::cout << MemcheckSummary(result.report);
+  EXPECT_EQ(result.ours, "") << result.report;
+  std::cout << MemcheckSummary(result);
 }
 
 TEST(EndToEndNoVideo, UnknownVideoDriverPrintsTheErrorLineAndExits1) {
@@ -231,7 +237,8 @@ TEST(EndToEndNoVideo, NoDisplayPrintsTheErrorLineBeforeAnyWindow) {
       {"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "SDL_VIDEODRIVER"});
   EXPECT_TRUE(result.exited);
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.out, "Error in CSDL::Init : No available video device\n");
+  EXPECT_EQ(WithoutSdlsOwnLines(result.out),
+            "Error in CSDL::Init : No available video device\n");
 }
 
 }  // namespace

@@ -82,7 +82,8 @@ TEST(HeadlessRun, UnderMemcheckHundredsOfFramesWithNoErrorAndNoLeakOfOurs) {
   const MemcheckResult result =
       RunMemcheck({TESSALOOM_EXE}, HeadlessEnv(300), 600000);
   ExpectCleanExit(result.child, result.report);
-  std::cout << MemcheckSummary(result.report);
+  EXPECT_EQ(result.ours, "") << result.report;
+  std::cout << MemcheckSummary(result);
 }
 
 }  // namespace

@@ -11,9 +11,11 @@ namespace {
 
 // SDL 2.26 falls back to these when it reaches no display at all, and the
 // program would then run with no window anywhere. Later SDL releases only
-// take them when asked by name; so does this one.
+// take them when asked by name; so does this one. The hint is named by its
+// string, which every SDL2 reads from the environment; its macro only came
+// with SDL 2.0.22.
 bool IsUnaskedHeadlessDriver() {
-  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  const char* asked = SDL_GetHint("SDL_VIDEODRIVER");
   if (asked != nullptr && asked[0] != '\0') return false;
   const char* chosen = SDL_GetCurrentVideoDriver();
   return chosen != nullptr && (std::strcmp(chosen, "offscreen") == 0 ||
