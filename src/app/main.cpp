@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "app/console.h"
 #include "app/draw_field.h"
 #include "app/float_mode.h"
 #include "app/frame_loop.h"
@@ -30,6 +31,7 @@ void Finish() { canvas.Release(); }
 }  // namespace
 
 int main(int /*argc*/, char* /*argv*/[]) {
+  UseParentConsole();
   FlushSubnormalsToZero();
   canvas.Init("Tessaloom", sim::kCells, sim::kCells);
   canvas.CreateBuffer();

@@ -8,18 +8,20 @@ ExternalProject_Add(host_tests
   CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release
     -DTESSALOOM_WERROR=${TESSALOOM_WERROR}
     -DPROGRAM=$<TARGET_FILE:tessaloom>
+    -DCONSOLE_PARENT=$<TARGET_FILE:console_parent>
     -DPROGRAM_RUNNER=${CMAKE_CROSSCOMPILING_EMULATOR}
     -DINSTALLER=${CMAKE_CURRENT_BINARY_DIR}/installer/tessaloom-${PROJECT_VERSION}-win64-setup.exe
     -DVERSION=${PROJECT_VERSION}
   BUILD_ALWAYS ON
   INSTALL_COMMAND "")
-add_dependencies(host_tests tessaloom)
+add_dependencies(host_tests tessaloom console_parent)
 
 # Not targets of this build, so CTest runs them as they are, not under Wine.
 set(host ${CMAKE_CURRENT_BINARY_DIR}/host/windows_program_tests)
 foreach(name
     WindowsProgram.ShowsTheFieldAndEndsOnACloseRequest
-    WindowsProgram.UnknownVideoDriverPrintsTheErrorLineAndExits1)
+    WindowsProgram.UnknownVideoDriverPrintsTheErrorLineAndExits1
+    WindowsProgram.StartedFromAConsoleJoinsIt)
   add_test(NAME ${name} COMMAND ${host} --gtest_filter=${name})
   set_tests_properties(${name} PROPERTIES TIMEOUT 300)
 endforeach()

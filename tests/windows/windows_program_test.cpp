@@ -79,6 +79,21 @@ TEST(WindowsProgram, UnknownVideoDriverPrintsTheErrorLineAndExits1) {
             "Error in CSDL::Init : no-such-driver not available\r\n");
 }
 
+// Started from a console with nothing redirected, as from Command Prompt:
+// the program joins that console (and writes its error line there). Wine
+// shows the joining only: its C runtime will not reopen a standard output
+// that began with no handle, so the line itself is lost under Wine, which
+// leaves writing it to real Windows unproven here.
+TEST(WindowsProgram, StartedFromAConsoleJoinsIt) {
+  const ChildResult result =
+      RunChild({PROGRAM_RUNNER, CONSOLE_PARENT, TESSALOOM_EXE,
+                "SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software"},
+               {}, kWindowMs);
+  EXPECT_TRUE(result.exited);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "joined the console\n");
+}
+
 // The installer, silent both ways, in the test run's Wine prefix: the
 // program under Program Files, a Start-menu shortcut, an entry in the list
 // of programs to remove; the installed program runs; the uninstaller takes
