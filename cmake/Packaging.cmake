@@ -84,8 +84,13 @@ if(UNIX AND NOT APPLE AND NOT EMSCRIPTEN)
   # The manual page and the changelog go in gzipped, without a time stamp
   # (-n), so the same sources make the same package.
   find_program(GZIP_EXECUTABLE gzip REQUIRED)
+  configure_file(${data}/tessaloom.1 ${generated}/tessaloom.1 @ONLY)
+  include(${PROJECT_SOURCE_DIR}/cmake/DebianChangelog.cmake)
+  tessaloom_debian_changelog(${PROJECT_SOURCE_DIR}/CHANGELOG.md ${generated}/changelog
+    "${TESSALOOM_DEB_MAINTAINER}" ${TESSALOOM_VERSION})
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+    ${PROJECT_SOURCE_DIR}/CHANGELOG.md)
   foreach(name tessaloom.1 changelog)
-    configure_file(${data}/${name} ${generated}/${name} @ONLY)
     add_custom_command(OUTPUT ${generated}/${name}.gz
       COMMAND ${GZIP_EXECUTABLE} -9nkf ${generated}/${name}
       DEPENDS ${generated}/${name} VERBATIM)
@@ -96,6 +101,16 @@ if(UNIX AND NOT APPLE AND NOT EMSCRIPTEN)
           DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${generated}/changelog.gz
           DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tessaloom)
+
+  # Every folder the package holds, made rwxr-xr-x before CPack installs.
+  set(CPACK_TESSALOOM_FOLDERS ${CMAKE_INSTALL_BINDIR}
+    ${CMAKE_INSTALL_DATADIR}/applications ${CMAKE_INSTALL_DATADIR}/metainfo
+    ${CMAKE_INSTALL_DATADIR}/doc/tessaloom ${CMAKE_INSTALL_MANDIR}/man1)
+  foreach(size 48 64 128 256)
+    list(APPEND CPACK_TESSALOOM_FOLDERS
+      ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+  endforeach()
+  set(CPACK_INSTALL_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/PackageFolders.cmake)
 
   set(CPACK_GENERATOR DEB)
   set(TESSALOOM_DEB ON)  # CPack's module overwrites CPACK_GENERATOR
