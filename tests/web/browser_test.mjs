@@ -5,19 +5,21 @@
 // page error or failed request; with WebGL, a lost and
 // restored context. Then the web app: no installability errors, a reload
 // with the network gone, a phone's screen, the page's word when it cannot
-// run, the error line of a failed start, and Lighthouse's audits. Last, the
-// same page in headless Firefox. Prints the steps per second and the
+// run, the error line of a failed start, and Lighthouse's audits; the hosts
+// users put it on: two copies on one origin, a host that redirects .html
+// addresses, the page's strict policy sent as a header, and the folder's
+// own address. Last, the same page in headless Firefox. Prints the steps per second and the
 // intervals of the animation frames.
 // Usage: node browser_test.mjs <folder with tessaloom.html>
 //          [--kernels | --upgrade-from <folder of an earlier release's page>]
 // Exit status 77 (skipped) when Chromium or the test's npm packages are
 // missing; the Firefox part is skipped, with a message, without Firefox.
-import { readFileSync } from 'node:fs';
+import { readFileSync, rmSync } from 'node:fs';
 import path from 'node:path';
 
 import {
   checkMoves, comparePicture, counters, describeIntervals, expectMoved, fieldState, findProgram, frameIntervals,
-  launchChromium, launchFirefox, openPage, serve, started, waitFor,
+  launchChromium, launchFirefox, openPage, otherBuild, serve, started, waitFor,
 } from './support.mjs';
 
 const SKIP = 77;
@@ -137,6 +139,132 @@ async function checkInstallAndOffline(launch, url, server) {
       server.refusing = false;
     }
   });
+}
+
+// Waits for the page at `address` to run under its own, activated service
+// worker.
+async function visitInstalled(page, problems, label, address) {
+  await page.goto(address, { waitUntil: 'load' });
+  await waitFor(page, label, problems, started);
+  await waitFor(page, `${label}, service worker`, problems,
+    async () => (await navigator.serviceWorker.ready).active?.state === 'activated');
+}
+
+// With the network gone, the page at `address` starts from its service
+// worker's copy and moves.
+async function checkOffline(page, problems, label, address) {
+  await page.goto(address, { waitUntil: 'load' });
+  await waitFor(page, label, problems, started);
+  if (!(await page.evaluate(() => navigator.serviceWorker.controller !== null)))
+    throw new Error(`${label}: the offline page is not the service worker's`);
+  await checkMoves(page, label);
+}
+
+async function goOffline(page, server) {
+  server.refusing = true;
+  await page.setOfflineMode(true);
+}
+
+// Two copies under two paths of one origin: both installed, one updated to
+// another build, then the network gone. Each still opens, with its own
+// build's files, and the origin holds one cache per copy.
+async function checkTwoCopies(launch, root) {
+  const label = 'two copies';
+  const other = otherBuild(root);
+  const server = await serve(root, { mounts: { '/one/': root, '/two/': root } });
+  const base = `http://127.0.0.1:${server.address().port}`;
+  const first = readFileSync(path.join(root, 'sw.js'), 'utf8').match(/const BUILD = '([^']+)'/)[1];
+  try {
+    await withPage(launch, label, async (page, problems) => {
+      await visitInstalled(page, problems, `${label}, /one/`, `${base}/one/tessaloom.html`);
+      await visitInstalled(page, problems, `${label}, /two/`, `${base}/two/tessaloom.html`);
+      server.mounts['/two/'] = other.folder;  // copy two is updated
+      const cachesNow = () => page.evaluate(async () => (await caches.keys()).sort());
+      const wanted = [`${first} ${base}/one/`, `${other.build} ${base}/two/`].sort();
+      // The new build installs while a page of copy two runs, and takes
+      // over once that page is left (as in the upgrade check). The page asks
+      // for a newer worker as it starts; here the test asks once more when
+      // the page runs, so that no visit depends on when the browser checks.
+      for (let n = 0; n < 4 && (await cachesNow()).join() !== wanted.join(); ++n) {
+        await visitInstalled(page, problems, `${label}, /two/ updated`, `${base}/two/tessaloom.html`);
+        await page.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update());
+        await page.waitForFunction(async () => !(await navigator.serviceWorker.getRegistration()).installing,
+          { timeout: 60000 });
+        await page.goto('about:blank');
+        await page.goto(`${base}/one/tessaloom.html`, { waitUntil: 'load' });
+      }
+      const held = await cachesNow();
+      if (held.join() !== wanted.join())
+        throw new Error(`${label}: the caches are ${JSON.stringify(held)}, not ${JSON.stringify(wanted)}`);
+      await goOffline(page, server);
+      for (const [where, extra] of [['/one/', false], ['/two/', true]]) {
+        await checkOffline(page, problems, `${label}, ${where} offline`, `${base}${where}tessaloom.html`);
+        const ends = await page.evaluate(async () => (await (await fetch('LICENSE.txt')).text()).endsWith('\n\n'));
+        if (ends !== extra) throw new Error(`${label}: ${where} runs the other copy's build`);
+      }
+      console.log(`${label}: both open offline, each its own build: ${held.join('; ')}`);
+    });
+  } finally {
+    server.close();
+    rmSync(other.folder, { recursive: true, force: true });
+  }
+}
+
+// A host that answers every .html address with a 308 to the address
+// without it: installed there, then offline, the manifest's start address
+// (the folder's) and the page's own name open, and the pattern runs.
+async function checkRedirectingHost(launch, root) {
+  const label = 'redirecting host';
+  const server = await serve(root, { redirectHtml: true });
+  const base = `http://127.0.0.1:${server.address().port}`;
+  try {
+    await withPage(launch, label, async (page, problems) => {
+      await visitInstalled(page, problems, label, `${base}/tessaloom.html`);
+      if (!page.url().endsWith('/tessaloom')) throw new Error(`${label}: no redirect, at ${page.url()}`);
+      await goOffline(page, server);
+      for (const address of [`${base}/`, `${base}/tessaloom.html`])
+        await checkOffline(page, problems, `${label}, offline at ${address}`, address);
+      console.log(`${label}: offline, ${base}/ and ${base}/tessaloom.html run from the service worker`);
+    });
+  } finally {
+    server.close();
+  }
+}
+
+// The page's strict policy sent as a header too: it runs, with no
+// violation and no console error.
+async function checkPolicyHeader(launch, root) {
+  const label = 'policy header';
+  const policy = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'; img-src 'self' data:";
+  const server = await serve(root, { headers: { 'Content-Security-Policy': policy } });
+  try {
+    await withPage(launch, label, async (page, problems) => {
+      await page.goto(`http://127.0.0.1:${server.address().port}/tessaloom.html`, { waitUntil: 'load' });
+      await waitFor(page, label, problems, started);
+      await checkMoves(page, label);
+      console.log(`${label}: runs under ${policy}`);
+    });
+  } finally {
+    server.close();
+  }
+}
+
+// The folder's own address is the page, online and offline.
+async function checkFolderAddress(launch, root) {
+  const label = 'folder address';
+  const server = await serve(root);
+  const address = `http://127.0.0.1:${server.address().port}/`;
+  try {
+    await withPage(launch, label, async (page, problems) => {
+      await visitInstalled(page, problems, label, address);
+      await checkMoves(page, label);
+      await goOffline(page, server);
+      await checkOffline(page, problems, `${label}, offline`, address);
+      console.log(`${label}: ${address} runs online and offline`);
+    });
+  } finally {
+    server.close();
+  }
 }
 
 // A 360-pixel-wide phone: the canvas fits the width, square, with its
@@ -272,7 +400,9 @@ async function timeKernels(launch, kernelsUrl) {
 // the worker are all of one build.
 async function checkUpgrade(launch, server, earlierRoot, url) {
   const label = 'upgrade';
-  const cacheOf = (root) => readFileSync(path.join(root, 'sw.js'), 'utf8').match(/const CACHE = '([^']+)'/)[1];
+  // The build a worker names its cache by (1.0.1 and earlier: the whole name).
+  const cacheOf = (root) =>
+    readFileSync(path.join(root, 'sw.js'), 'utf8').match(/const (?:CACHE|BUILD) = '([^']+)'/)[1];
   const earlier = cacheOf(earlierRoot), current = cacheOf(server.root);
   const currentRoot = server.root;
   server.root = earlierRoot;
@@ -283,7 +413,7 @@ async function checkUpgrade(launch, server, earlierRoot, url) {
       const state = await page.evaluate(async () => ({
         about: document.getElementById('about') !== null,
         controlled: navigator.serviceWorker.controller !== null,
-        caches: (await caches.keys()).filter((k) => k.startsWith('tessaloom-')),
+        caches: (await caches.keys()).filter((k) => k.startsWith('tessaloom-')).map((k) => k.split(' ')[0]),
       }));
       console.log(`${label}: visit ${n}: the ${state.about ? 'new' : 'earlier'} page, ` +
         `${state.controlled ? '' : 'not '}under a service worker, caches ${state.caches.join(', ')}`);
@@ -366,6 +496,10 @@ if (process.argv.includes('--kernels')) {
 try {
   for (const webgl of [true, false]) await checkRenderer(chromiumWith({ webgl }), url, webgl);
   await checkInstallAndOffline(chromiumWith(), url, server);
+  await checkTwoCopies(chromiumWith(), root);
+  await checkRedirectingHost(chromiumWith(), root);
+  await checkPolicyHeader(chromiumWith(), root);
+  await checkFolderAddress(chromiumWith(), root);
   await checkPhone(chromiumWith(), url);
   await checkCannotRun(chromiumWith(), url);
   await checkErrorLine(chromiumWith(), url);

@@ -2,7 +2,8 @@
 // server for the build's folder, the page's problems, its counters and
 // animation frames, and the canvas against the program's colour rule.
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { createHash } from 'node:crypto';
+import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
@@ -19,14 +20,21 @@ export function findProgram(variable, names) {
 }
 
 // Serves the folder on 127.0.0.1, nothing outside it, with the types a
-// static web server gives. While `refusing`, every connection is dropped,
-// as with the network gone. `root` may be changed, as a server's files are
-// when a release is put up; `requests` counts the requests for each path.
-export function serve(root) {
+// static web server gives; a folder's address serves its index.html. While
+// `refusing`, every connection is dropped, as with the network gone. `root`
+// may be changed, as a server's files are when a release is put up;
+// `requests` counts the requests for each path. Options, for the hosts
+// users put the page on:
+//   mounts: { '/one/': folder, ... }, other folders under other paths, as
+//     copies of the page on one origin (changeable, as `root` is);
+//   redirectHtml: every address ending in .html answered with a 308 to the
+//     address without it, which then serves the page ("pretty URLs");
+//   headers: sent with every file, such as a Content-Security-Policy.
+export function serve(root, { mounts = {}, redirectHtml = false, headers = {} } = {}) {
   const types = {
     '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
     '.webmanifest': 'application/manifest+json', '.png': 'image/png',
-    '.txt': 'text/plain; charset=utf-8',
+    '.txt': 'text/plain; charset=utf-8', '.css': 'text/css',
   };
   const server = http.createServer((request, response) => {
     if (server.refusing) {
@@ -35,22 +43,50 @@ export function serve(root) {
     }
     const name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
     server.requests[name] = (server.requests[name] ?? 0) + 1;
-    const file = path.join(server.root, path.normalize(name));
-    if (!file.startsWith(server.root + path.sep) || !types[path.extname(file)]) {
+    let folder = server.root, rest = name;
+    for (const [prefix, mounted] of Object.entries(server.mounts)) {
+      if (name.startsWith(prefix)) [folder, rest] = [mounted, name.slice(prefix.length - 1)];
+    }
+    if (redirectHtml && rest.endsWith('.html')) {
+      response.writeHead(308, { Location: name.slice(0, -'.html'.length) }).end();
+      return;
+    }
+    if (rest.endsWith('/')) rest += 'index.html';
+    else if (redirectHtml && !path.extname(rest)) rest += '.html';
+    const file = path.join(folder, path.normalize(rest));
+    if (!file.startsWith(folder + path.sep) || !types[path.extname(file)]) {
       response.writeHead(404).end();
       return;
     }
     try {
       const body = readFileSync(file);
-      response.writeHead(200, { 'Content-Type': types[path.extname(file)] }).end(body);
+      response.writeHead(200, { 'Content-Type': types[path.extname(file)], ...headers }).end(body);
     } catch {
       response.writeHead(404).end();
     }
   });
   server.refusing = false;
   server.root = root;
+  server.mounts = mounts;
   server.requests = {};
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+// Another build of the page in a new folder: the same files but for one
+// byte more in LICENSE.txt, with sw.js's digest and build name to match,
+// as a later release would be. Returns the folder and its build name.
+export function otherBuild(root) {
+  const folder = mkdtempSync(path.join(os.tmpdir(), 'tessaloom-other-'));
+  cpSync(root, folder, { recursive: true });
+  const license = path.join(folder, 'LICENSE.txt');
+  const before = createHash('sha256').update(readFileSync(license)).digest('hex');
+  writeFileSync(license, Buffer.concat([readFileSync(license), Buffer.from('\n')]));
+  const after = createHash('sha256').update(readFileSync(license)).digest('hex');
+  const build = `-${after.slice(0, 16)}';`;
+  const sw = readFileSync(path.join(folder, 'sw.js'), 'utf8').replace(before, after)
+    .replace(/-[0-9a-f]+';/, build);
+  writeFileSync(path.join(folder, 'sw.js'), sw);
+  return { folder, build: sw.match(/const BUILD = '([^']+)'/)[1] };
 }
 
 // Records every console error, page error, failed request and HTTP error.
@@ -100,6 +136,9 @@ export async function openPage(browser, problems, viewport = { width: 640, heigh
   const [page] = await browser.pages();
   await page.setViewport(viewport);
   await page.evaluateOnNewDocument((ms) => { Date.now = () => ms; }, START_SECOND * 1000);
+  // Anything the page's Content-Security-Policy blocks is a problem.
+  await page.evaluateOnNewDocument(() => document.addEventListener('securitypolicyviolation',
+    (e) => console.error(`policy violation: ${e.violatedDirective} ${e.blockedURI}`)));
   watch(page, problems);
   return page;
 }
