@@ -78,18 +78,17 @@ function(tessaloom_debian_changelog changelog out maintainer first_version)
   set(last_date "")
   set(earlier 0)
   foreach(line IN LISTS lines ITEMS "## [end]")
-    set(flush OFF)
-    if(line MATCHES "^## \\[" OR line MATCHES "^### " OR line MATCHES "^- " OR line STREQUAL ""
-       OR line MATCHES "^\\[[^]]*\\]: ")
-      set(flush ON)
-    endif()
-    if(flush AND NOT pending STREQUAL "" AND NOT version STREQUAL "")
-      _tessaloom_item(entry "${pending}")
-      set(pending "")
-    elseif(flush)
+    # A heading, an item, a blank line or the link references end the item
+    # or paragraph being read.
+    if(line MATCHES "^(## \\[|### |- |\\[[^]]*\\]: |$)")
+      if(NOT pending STREQUAL "" AND NOT version STREQUAL "")
+        _tessaloom_item(entry "${pending}")
+      endif()
       set(pending "")
     endif()
-    if(line MATCHES "^## \\[")
+    # A release's heading, or the link references after the last release,
+    # end the release being read.
+    if(line MATCHES "^(## \\[|\\[[^]]*\\]: )")
       if(NOT version STREQUAL "")
         # Newest first: an earlier release of the same day a minute before.
         if(date STREQUAL last_date)
@@ -115,8 +114,6 @@ function(tessaloom_debian_changelog changelog out maintainer first_version)
       set(heading "")
     elseif(line MATCHES "^### (.*)$")
       set(heading "${CMAKE_MATCH_1}: ")
-    elseif(line MATCHES "^\\[[^]]*\\]: ")
-      set(version "")  # the link references after the last release
     elseif(line MATCHES "^- (.*)$")
       set(pending "${heading}${CMAKE_MATCH_1}")
     elseif(NOT line STREQUAL "" AND NOT version STREQUAL "")

@@ -1,7 +1,7 @@
 // Runs a program under valgrind's memcheck and keeps what concerns this
 // project's own code: an invalid access, a use of an uninitialised value, or
 // a block definitely or indirectly lost whose stack, past the allocator, the
-// C and C++ runtimes and SDL2, reaches the program before any other library.
+// C and C++ runtimes and SDL, reaches the program before any other library.
 // What the system's GL, X and D-Bus libraries do below SDL is theirs, and
 // differs with every release of them.
 #pragma once

@@ -7,20 +7,14 @@
 #include <string>
 
 inline std::string WithoutSdlsOwnLines(const std::string& out) {
-  static const char* const kSdlLines[] = {
-      "The path /dev/dri/ cannot be opened or is not available"};
+  const std::string sdls =
+      "The path /dev/dri/ cannot be opened or is not available\n";
   std::string kept;
-  size_t start = 0;
-  while (start < out.size()) {
-    size_t end = out.find('\n', start);
+  for (size_t start = 0, end; start < out.size(); start = end) {
+    end = out.find('\n', start);
     end = end == std::string::npos ? out.size() : end + 1;
-    const std::string line = out.substr(start, end - start);
-    bool sdls = false;
-    for (const char* own : kSdlLines)
-      if (line == std::string(own) + "\n" || line == std::string(own) + "\r\n")
-        sdls = true;
-    if (!sdls) kept += line;
-    start = end;
+    if (out.compare(start, end - start, sdls) != 0)
+      kept.append(out, start, end - start);
   }
   return kept;
 }
