@@ -3,7 +3,18 @@
 # copyright; on Windows a zip to unpack and double-click, and an installer.
 include(GNUInstallDirs)
 
-set(TESSALOOM_APP_ID io.github.tessaloom.Tessaloom)
+# The app ID names the desktop entry, the icons and the metainfo, and is
+# how menus and software centers know the program (docs/building.md says
+# what changing it costs). Reverse DNS, as the freedesktop rules ask: two
+# or more parts of letters, digits, _ and -, none starting with a digit.
+set(TESSALOOM_APP_ID io.github.tessaloom.Tessaloom CACHE STRING
+    "The app ID, in reverse DNS of the project's home: the desktop entry's, the icons' and the metainfo's name")
+if(NOT TESSALOOM_APP_ID MATCHES "^[A-Za-z_-][A-Za-z0-9_-]*(\\.[A-Za-z_-][A-Za-z0-9_-]*)+$"
+   OR TESSALOOM_APP_ID MATCHES "^.{256}")
+  message(FATAL_ERROR "TESSALOOM_APP_ID \"${TESSALOOM_APP_ID}\" is not an app ID: "
+    "it must be reverse DNS, such as org.example.Tessaloom (two or more parts "
+    "of letters, digits, _ and -, none starting with a digit)")
+endif()
 # The developer's ID in the metainfo: the app ID without its last part.
 string(REGEX REPLACE "\\.[^.]*$" "" TESSALOOM_DEVELOPER_ID "${TESSALOOM_APP_ID}")
 # Where the project lives, each one setting, named by every file that needs
@@ -65,14 +76,17 @@ if(UNIX AND NOT APPLE AND NOT EMSCRIPTEN)
   set(data ${PROJECT_SOURCE_DIR}/data)
   set(generated ${PROJECT_BINARY_DIR}/data)
 
-  install(FILES ${data}/${TESSALOOM_APP_ID}.desktop
+  configure_file(${data}/tessaloom.desktop.in
+                 ${generated}/${TESSALOOM_APP_ID}.desktop @ONLY)
+  install(FILES ${generated}/${TESSALOOM_APP_ID}.desktop
           DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   foreach(size 48 64 128 256)
-    install(FILES ${data}/icons/hicolor/${size}x${size}/apps/${TESSALOOM_APP_ID}.png
-            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+    install(FILES ${data}/icons/hicolor/${size}x${size}/apps/tessaloom.png
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+            RENAME ${TESSALOOM_APP_ID}.png)
   endforeach()
 
-  configure_file(${data}/${TESSALOOM_APP_ID}.metainfo.xml.in
+  configure_file(${data}/tessaloom.metainfo.xml.in
                  ${generated}/${TESSALOOM_APP_ID}.metainfo.xml @ONLY)
   install(FILES ${generated}/${TESSALOOM_APP_ID}.metainfo.xml
           DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)

@@ -1,7 +1,7 @@
 # Every place that names the release agrees with project(VERSION): the
 # newest section of CHANGELOG.md, and what the build made of the metainfo,
 # the manual page, the Debian changelog and CPack's package version.
-# cmake -DVERSION=... -DCHANGELOG=... -DGENERATED=<build>/data
+# cmake -DVERSION=... -DCHANGELOG=... -DGENERATED=<build>/data -DMETAINFO=<file>
 #       -DCPACK_CONFIG=<build>/CPackConfig.cmake -P version_check.cmake
 set(problems "")
 macro(expect what actual expected)
@@ -16,7 +16,7 @@ string(REGEX REPLACE "^## \\[([^]]+)\\] - (.*)$" "\\1" changelog_version "${newe
 string(REGEX REPLACE "^## \\[([^]]+)\\] - (.*)$" "\\2" date "${newest}")
 expect("newest release in CHANGELOG.md" "${changelog_version}" "${VERSION}")
 
-file(READ ${GENERATED}/io.github.tessaloom.Tessaloom.metainfo.xml metainfo)
+file(READ ${METAINFO} metainfo)
 string(REGEX MATCH "<release version=\"[^\"]*\" date=\"[^\"]*\"" release "${metainfo}")
 expect("metainfo's newest release" "${release}"
        "<release version=\"${VERSION}\" date=\"${date}\"")
