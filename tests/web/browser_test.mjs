@@ -11,7 +11,7 @@
 // own address. Last, the same page in headless Firefox. Prints the steps per second and the
 // intervals of the animation frames.
 // Usage: node browser_test.mjs <folder with tessaloom.html>
-//          [--kernels | --upgrade-from <folder of an earlier release's page>]
+//          [--kernels | --upgrade-from <folder of an earlier release's page> [--within N]]
 // Exit status 77 (skipped) when Chromium or the test's npm packages are
 // missing; the Firefox part is skipped, with a message, without Firefox.
 import { readFileSync, rmSync } from 'node:fs';
@@ -395,16 +395,23 @@ async function timeKernels(launch, kernelsUrl) {
 
 // With --upgrade-from <folder of the earlier release's page>, only this: a
 // page that earlier visits left under the earlier release's service worker
-// moves to this build's files once the server has them, within a few
-// starts, and no start mixes the two: each visit's page, the cache and
-// the worker are all of one build.
-async function checkUpgrade(launch, server, earlierRoot, url) {
+// moves to this build's files once the server has them, and no start mixes
+// the two: each visit's page, the cache and the worker are all of one
+// build, and the new build's cache is the only one of the scope.
+// With --within N (a release whose page asks for a new worker as it
+// starts): the page that asked, once the new worker it asked for has
+// installed and the page is left, is followed by a visit of the new build
+// within N visits of the new files going up. Without it (a page that never
+// asks), the browser looks on its own schedule, which the test waits for
+// after each visit, and reports the visit that moved.
+async function checkUpgrade(launch, server, earlierRoot, url, within) {
   const label = 'upgrade';
   // The build a worker names its cache by (1.0.1 and earlier: the whole name).
   const cacheOf = (root) =>
     readFileSync(path.join(root, 'sw.js'), 'utf8').match(/const (?:CACHE|BUILD) = '([^']+)'/)[1];
   const earlier = cacheOf(earlierRoot), current = cacheOf(server.root);
   const currentRoot = server.root;
+  const scope = new URL('./', url).href;
   server.root = earlierRoot;
   await withPage(launch, label, async (page, problems) => {
     const visit = async (n) => {
@@ -413,8 +420,10 @@ async function checkUpgrade(launch, server, earlierRoot, url) {
       const state = await page.evaluate(async () => ({
         about: document.getElementById('about') !== null,
         controlled: navigator.serviceWorker.controller !== null,
-        caches: (await caches.keys()).filter((k) => k.startsWith('tessaloom-')).map((k) => k.split(' ')[0]),
+        worker: navigator.serviceWorker.controller?.scriptURL ?? null,
+        keys: (await caches.keys()).filter((k) => k.startsWith('tessaloom-')),
       }));
+      state.caches = state.keys.map((k) => k.split(' ')[0]);
       console.log(`${label}: visit ${n}: the ${state.about ? 'new' : 'earlier'} page, ` +
         `${state.controlled ? '' : 'not '}under a service worker, caches ${state.caches.join(', ')}`);
       return state;
@@ -427,11 +436,11 @@ async function checkUpgrade(launch, server, earlierRoot, url) {
       throw new Error(`${label}: the earlier release did not settle: ${JSON.stringify(before)}`);
 
     server.root = currentRoot;  // the new release is put up
-    // Each visit ends as a user's does, by leaving the page; the browser
-    // then looks for a newer worker (the earlier page never asks for one
-    // itself), which the test waits for, up to half a minute.
+    const asked = () => server.requests['/sw.js'] ?? 0;
+    const askedBefore = asked();
+    const last = 2 + (within ?? 4);
     let moved = null;
-    for (let n = 3; n <= 6; ++n) {
+    for (let n = 3; n <= last; ++n) {
       const state = await visit(n);
       if (state.about) {
         moved = { n, state };
@@ -440,18 +449,34 @@ async function checkUpgrade(launch, server, earlierRoot, url) {
       // A page of one build runs that build's files only: the earlier page
       // while its worker lasts, then the new one with the new cache alone.
       if (!state.controlled) throw new Error(`${label}: visit ${n} left the service worker`);
-      const asked = server.requests['/sw.js'] ?? 0;
-      await page.goto('about:blank');
-      for (let i = 0; i < 300 && (server.requests['/sw.js'] ?? 0) === asked; ++i)
-        await new Promise((r) => setTimeout(r, 100));
+      if (within) {
+        // The user stays until the new build has downloaded, then leaves.
+        try {
+          await page.waitForFunction(async () => (await navigator.serviceWorker.getRegistration()).waiting !== null,
+            { timeout: 60000 });
+        } catch {
+          throw new Error(`${label}: visit ${n}: no new worker installed within a minute ` +
+            `(sw.js asked for ${asked() - askedBefore} times since the new release)`);
+        }
+        await page.goto('about:blank');
+      } else {
+        // Each visit ends as a user's does, by leaving the page; the browser
+        // then looks for a newer worker, which the test waits for, up to
+        // half a minute.
+        const before = asked();
+        await page.goto('about:blank');
+        for (let i = 0; i < 300 && asked() === before; ++i) await new Promise((r) => setTimeout(r, 100));
+      }
     }
-    if (!moved) throw new Error(`${label}: four visits after the new release, still the earlier one ` +
-      `(sw.js asked for ${server.requests['/sw.js'] ?? 0} times)`);
-    if (moved.state.caches.join() !== current || !moved.state.controlled)
+    if (!moved) throw new Error(`${label}: ${last - 2} visits after the new release, still the earlier one ` +
+      `(sw.js asked for ${asked() - askedBefore} times since)`);
+    if (moved.state.keys.join() !== `${current} ${scope}` || !moved.state.controlled ||
+        moved.state.worker !== new URL('sw.js', url).href)
       throw new Error(`${label}: visit ${moved.n} mixes builds: ${JSON.stringify(moved.state)}`);
     await checkMoves(page, `${label}, the new release`);
-    console.log(`${label}: from ${earlier} to ${current} at visit ${moved.n}; ` +
-      `sw.js asked for ${server.requests['/sw.js'] ?? 0} times`);
+    console.log(`${label}: from ${earlier} to ${current} at visit ${moved.n}, the ` +
+      `${['first', 'second', 'third', 'fourth'][moved.n - 3]} after the new release; ` +
+      `its cache the only one: ${moved.state.keys.join()}; sw.js asked for ${asked() - askedBefore} times since`);
   });
 }
 
@@ -475,7 +500,9 @@ const chromiumWith = (options) => () => launchChromium(puppeteer, chromium, opti
 const upgradeFrom = process.argv.indexOf('--upgrade-from');
 if (upgradeFrom > 0) {
   try {
-    await checkUpgrade(chromiumWith(), server, path.resolve(process.argv[upgradeFrom + 1]), url);
+    const within = process.argv.indexOf('--within');
+    await checkUpgrade(chromiumWith(), server, path.resolve(process.argv[upgradeFrom + 1]), url,
+      within > 0 ? Number(process.argv[within + 1]) : undefined);
     console.log('the page moved to the new release');
   } catch (error) {
     console.log(`FAILED: ${error.message}`);

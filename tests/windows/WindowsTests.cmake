@@ -12,6 +12,8 @@ ExternalProject_Add(host_tests
     -DPROGRAM_RUNNER=${CMAKE_CROSSCOMPILING_EMULATOR}
     -DINSTALLER=${CMAKE_CURRENT_BINARY_DIR}/installer/tessaloom-${PROJECT_VERSION}-win64-setup.exe
     -DVERSION=${PROJECT_VERSION}
+    # What CPack put in the installer, to compare an installation with.
+    -DSTAGED=${CMAKE_CURRENT_BINARY_DIR}/installer/_CPack_Packages/win64/NSIS/tessaloom-${PROJECT_VERSION}-win64-setup
   BUILD_ALWAYS ON
   INSTALL_COMMAND "")
 add_dependencies(host_tests tessaloom console_parent)

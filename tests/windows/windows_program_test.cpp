@@ -4,10 +4,14 @@
 // gtest before Xlib: Xlib's macros (None, Bool) break gtest's headers.
 #include <gtest/gtest.h>
 
+#include <ftw.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -129,10 +133,49 @@ class WindowsInstaller : public testing::Test {
     return Key("Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tessaloom");
   }
 
+  // The uninstaller, silent; nothing of the program is left afterwards.
+  void UninstallAndExpectNothingLeft() const;
+
   std::string prefix_;
 };
 
 bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+std::string Contents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Every tessaloom.exe on the prefix's drive C, whatever its folder.
+int CountPrograms(const std::string& drive) {
+  static int count;
+  count = 0;
+  nftw(drive.c_str(),
+       [](const char* path, const struct stat*, int type, struct FTW* at) {
+         count += type == FTW_F && strcasecmp(path + at->base, "tessaloom.exe") == 0;
+         return 0;
+       },
+       32, FTW_PHYS);
+  return count;
+}
+
+void WindowsInstaller::UninstallAndExpectNothingLeft() const {
+  const ChildResult uninstall = RunChild(
+      {PROGRAM_RUNNER, InstallDir() + "/Uninstall.exe", "/S"}, {}, kWindowMs);
+  EXPECT_TRUE(uninstall.exited);
+  EXPECT_EQ(uninstall.status, 0);
+  // The uninstaller runs a copy of itself from the temporary folder, so as
+  // to delete its own file, and returns at once.
+  const auto deadline = Clock::now() + std::chrono::milliseconds(kExitMs);
+  while (Exists(InstallDir()) && Clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(Exists(InstallDir()));
+  EXPECT_EQ(CountPrograms(Path("drive_c")), 0);
+  EXPECT_FALSE(Exists(Shortcut()));
+  EXPECT_FALSE(Exists(Shortcut().substr(0, Shortcut().rfind('/'))));
+  EXPECT_EQ(UninstallEntry(), "");
+  EXPECT_EQ(Key("The Tessaloom developers"), "");
+}
 
 TEST_F(WindowsInstaller, InstallsStartsAndUninstallsSilently) {
   const ChildResult install =
@@ -158,26 +201,13 @@ TEST_F(WindowsInstaller, InstallsStartsAndUninstallsSilently) {
 
   ExpectWindowShowsTheFieldAndCloses(
       {PROGRAM_RUNNER, InstallDir() + "/tessaloom.exe"});
-
-  const ChildResult uninstall = RunChild(
-      {PROGRAM_RUNNER, InstallDir() + "/Uninstall.exe", "/S"}, {}, kWindowMs);
-  EXPECT_TRUE(uninstall.exited);
-  EXPECT_EQ(uninstall.status, 0);
-  // The uninstaller runs a copy of itself from the temporary folder, so as
-  // to delete its own file, and returns at once.
-  const auto deadline = Clock::now() + std::chrono::milliseconds(kExitMs);
-  while (Exists(InstallDir()) && Clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_FALSE(Exists(InstallDir()));
-  EXPECT_FALSE(Exists(Shortcut()));
-  EXPECT_FALSE(Exists(Shortcut().substr(0, Shortcut().rfind('/'))));
-  EXPECT_EQ(UninstallEntry(), "");
-  EXPECT_EQ(Key("The Tessaloom developers"), "");
+  UninstallAndExpectNothingLeft();
 }
 
 // The installer run over the earlier release's, silently, as an update
 // reaches users: one installation and one entry in the list of programs,
-// at this version, and the uninstaller then leaves nothing. The earlier
+// at this version, holding this build's files; one tessaloom.exe on the
+// drive; and the uninstaller then leaves nothing. The earlier
 // installer is named by EARLIER_INSTALLER (scripts/upgrade-check rebuilds
 // it from its commit); skipped without it.
 TEST_F(WindowsInstaller, ReplacesTheEarlierReleaseInPlace) {
@@ -220,21 +250,19 @@ TEST_F(WindowsInstaller, ReplacesTheEarlierReleaseInPlace) {
   EXPECT_NE(UninstallEntry().find("DisplayVersion    REG_SZ    " VERSION),
             std::string::npos)
       << UninstallEntry();
-  EXPECT_TRUE(Exists(InstallDir() + "/tessaloom.exe"));
-  EXPECT_TRUE(Exists(InstallDir() + "/LICENSE-mingw-w64.txt"))
-      << "the installation is not this version's";
+  // The files are this build's, as CPack staged them for the installer.
+  for (const char* file :
+       {"tessaloom.exe", "SDL2.dll", "LICENSE.txt", "LICENSE-SDL2.txt",
+        "LICENSE-mingw-w64.txt", "README.txt"})
+    EXPECT_TRUE(Exists(InstallDir() + "/" + file) &&
+                Contents(InstallDir() + "/" + file) ==
+                    Contents(std::string(STAGED) + "/" + file))
+        << file << " is not this build's";
+  EXPECT_EQ(CountPrograms(Path("drive_c")), 1);
   EXPECT_TRUE(Exists(Shortcut()));
   ExpectWindowShowsTheFieldAndCloses(
       {PROGRAM_RUNNER, InstallDir() + "/tessaloom.exe"});
-
-  const ChildResult uninstall = RunChild(
-      {PROGRAM_RUNNER, InstallDir() + "/Uninstall.exe", "/S"}, {}, kWindowMs);
-  EXPECT_TRUE(uninstall.exited);
-  const auto deadline = Clock::now() + std::chrono::milliseconds(kExitMs);
-  while (Exists(InstallDir()) && Clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_FALSE(Exists(InstallDir()));
-  EXPECT_EQ(UninstallEntry(), "");
+  UninstallAndExpectNothingLeft();
 }
 
 }  // namespace
