@@ -55,13 +55,27 @@ canvas.addEventListener('webglcontextrestored', function () {
 });
 
 if ('serviceWorker' in navigator) {
-  navigator.serviceWorker.register('sw.js').then(function (registration) {
-    // Look for a newer build at every start: browsers check on their own
-    // only about once a day. It is cached meanwhile and takes over when
-    // this page goes, so the next start is the new build's.
-    registration.update().catch(function () {});  // offline: next time
-    addEventListener('pagehide', function () {
-      if (registration.waiting) registration.waiting.postMessage('skip-waiting');
-    });
-  }, function (error) { console.warn('No offline copy: ' + error); });
+  // Asked first, before this visit's own check can download anything.
+  navigator.serviceWorker.getRegistration().then(function (earlier) {
+    // A newer build, downloaded on an earlier visit, waits while pages of
+    // this one are open; this page is of the old build too, as its worker
+    // served it. The new build takes over now and the page starts again as
+    // it, so that no page runs files of two builds. (Handing over as the
+    // previous page went, instead, let a reload's new page take the old
+    // page's files and the new build's rest.) Workers of every later build
+    // must answer 'skip-waiting'.
+    if (earlier && earlier.waiting && navigator.serviceWorker.controller) {
+      navigator.serviceWorker.addEventListener('controllerchange', function () {
+        location.reload();
+      });
+      earlier.waiting.postMessage('skip-waiting');
+      return;
+    }
+    navigator.serviceWorker.register('sw.js').then(function (registration) {
+      // Look for a newer build at every start: browsers check on their own
+      // only about once a day. It downloads meanwhile, and takes over when
+      // the last page of this build is closed, or at the next start.
+      registration.update().catch(function () {});  // offline: next time
+    }, function (error) { console.warn('No offline copy: ' + error); });
+  });
 }

@@ -6,14 +6,16 @@
 // restored context. Then the web app: no installability errors, a reload
 // with the network gone, a phone's screen, the page's word when it cannot
 // run, the error line of a failed start, and Lighthouse's audits; the hosts
-// users put it on: two copies on one origin, a host that redirects .html
-// addresses, the page's strict policy sent as a header, and the folder's
-// own address. Last, the same page in headless Firefox. Prints the steps per second and the
-// intervals of the animation frames.
+// users put it on: two copies on one origin, a reload onto a new build, a
+// host that redirects .html addresses, the page's strict policy sent as a
+// header, and the folder's own address. Last, the same page in headless
+// Firefox. Prints the steps per second and the intervals of the animation
+// frames.
 // Usage: node browser_test.mjs <folder with tessaloom.html>
 //          [--kernels | --upgrade-from <folder of an earlier release's page> [--within N]]
 // Exit status 77 (skipped) when Chromium or the test's npm packages are
 // missing; the Firefox part is skipped, with a message, without Firefox.
+import { createHash } from 'node:crypto';
 import { readFileSync, rmSync } from 'node:fs';
 import path from 'node:path';
 
@@ -203,6 +205,63 @@ async function checkTwoCopies(launch, root) {
         if (ends !== extra) throw new Error(`${label}: ${where} runs the other copy's build`);
       }
       console.log(`${label}: both open offline, each its own build: ${held.join('; ')}`);
+    });
+  } finally {
+    server.close();
+    rmSync(other.folder, { recursive: true, force: true });
+  }
+}
+
+// A reload while a new build waits (downloaded during the visit): the page
+// that ends up running is the new build's, and every file it was given is
+// the new build's, not the old page with the new build's other files.
+async function checkReloadOntoNewBuild(launch, root) {
+  const label = 'reload onto a new build';
+  const changed = ['tessaloom.html', 'tessaloom.js', 'tessaloom.css', 'manifest.webmanifest'];
+  const other = otherBuild(root, changed);
+  const server = await serve(root);
+  const url = `http://127.0.0.1:${server.address().port}/tessaloom.html`;
+  const sha = (bytes) => createHash('sha256').update(bytes).digest('hex');
+  const builds = {};  // each changed file's digest: the build it is of
+  for (const name of changed) {
+    builds[sha(readFileSync(path.join(root, name)))] = 'old';
+    builds[sha(readFileSync(path.join(other.folder, name)))] = 'new';
+  }
+  try {
+    await withPage(launch, label, async (page, problems) => {
+      await visitInstalled(page, problems, label, url);
+      await visitInstalled(page, problems, label, url);  // now under the worker
+      server.root = other.folder;
+      // Chromium checks for a new worker at most about once a minute,
+      // whoever asks: the wait covers that.
+      await page.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update());
+      try {
+        await page.waitForFunction(async () => (await navigator.serviceWorker.getRegistration()).waiting !== null,
+          { timeout: 150000 });
+      } catch {
+        throw new Error(`${label}: the new build was not downloaded`);
+      }
+      // The files each page was given, by build, from its navigation on.
+      let given = [];
+      page.on('response', async (response) => {
+        if (response.request().isNavigationRequest()) given = [];
+        const entry = { name: path.basename(new URL(response.url()).pathname), build: 'unread' };
+        given.push(entry);
+        entry.build = builds[sha(await response.buffer().catch(() => ''))] ?? 'either';
+      });
+      const list = () => given.map((entry) => `${entry.name}: ${entry.build}`);
+      await page.reload({ waitUntil: 'load' });
+      const runsNew = async () => list()[0] === 'tessaloom.html: new' &&
+        (await page.evaluate(started).catch(() => false));
+      for (let i = 0; i < 600 && !(await runsNew()); ++i) await new Promise((r) => setTimeout(r, 100));
+      await new Promise((r) => setTimeout(r, 500));  // the page's last responses read
+      if (list()[0] !== 'tessaloom.html: new' || list().some((entry) => entry.endsWith(': old')))
+        throw new Error(`${label}: the running page was given ${list().join(', ')}`);
+      const held = await page.evaluate(async () => (await caches.keys()).map((k) => k.split(' ')[0]));
+      if (held.join() !== other.build)
+        throw new Error(`${label}: the caches are ${held.join(', ')}, not ${other.build} alone`);
+      await checkMoves(page, label);
+      console.log(`${label}: the page runs the new build alone (${list().join(', ')})`);
     });
   } finally {
     server.close();
@@ -412,19 +471,23 @@ async function checkUpgrade(launch, server, earlierRoot, url, within) {
   const earlier = cacheOf(earlierRoot), current = cacheOf(server.root);
   const currentRoot = server.root;
   const scope = new URL('./', url).href;
+  // Which build a visit's page is: the bytes the navigation was answered with.
+  const pages = { earlier: earlierRoot, new: currentRoot };
+  for (const [build, root] of Object.entries(pages)) pages[build] = readFileSync(path.join(root, 'tessaloom.html'), 'utf8');
+  const buildOf = (html) => Object.keys(pages).find((build) => pages[build] === html) ?? 'unknown';
   server.root = earlierRoot;
   await withPage(launch, label, async (page, problems) => {
     const visit = async (n) => {
-      await page.goto(url, { waitUntil: 'load' });
+      const response = await page.goto(url, { waitUntil: 'load' });
       await waitFor(page, `${label}, visit ${n}`, problems, started);
       const state = await page.evaluate(async () => ({
-        about: document.getElementById('about') !== null,
         controlled: navigator.serviceWorker.controller !== null,
         worker: navigator.serviceWorker.controller?.scriptURL ?? null,
         keys: (await caches.keys()).filter((k) => k.startsWith('tessaloom-')),
       }));
       state.caches = state.keys.map((k) => k.split(' ')[0]);
-      console.log(`${label}: visit ${n}: the ${state.about ? 'new' : 'earlier'} page, ` +
+      state.page = buildOf(await response.text());
+      console.log(`${label}: visit ${n}: the ${state.page} page, ` +
         `${state.controlled ? '' : 'not '}under a service worker, caches ${state.caches.join(', ')}`);
       return state;
     };
@@ -432,7 +495,7 @@ async function checkUpgrade(launch, server, earlierRoot, url, within) {
     await waitFor(page, `${label}, the earlier service worker`, problems,
       async () => (await navigator.serviceWorker.ready).active?.state === 'activated');
     const before = await visit(2);
-    if (before.about || !before.controlled || before.caches.join() !== earlier)
+    if (before.page !== 'earlier' || !before.controlled || before.caches.join() !== earlier)
       throw new Error(`${label}: the earlier release did not settle: ${JSON.stringify(before)}`);
 
     server.root = currentRoot;  // the new release is put up
@@ -442,7 +505,7 @@ async function checkUpgrade(launch, server, earlierRoot, url, within) {
     let moved = null;
     for (let n = 3; n <= last; ++n) {
       const state = await visit(n);
-      if (state.about) {
+      if (state.page !== 'earlier') {
         moved = { n, state };
         break;
       }
@@ -451,11 +514,15 @@ async function checkUpgrade(launch, server, earlierRoot, url, within) {
       if (!state.controlled) throw new Error(`${label}: visit ${n} left the service worker`);
       if (within) {
         // The user stays until the new build has downloaded, then leaves.
+        // (Chromium checks for a new worker at most about once a minute,
+        // whoever asks, and the earlier visits have just checked.)
+        const since = Date.now();
         try {
           await page.waitForFunction(async () => (await navigator.serviceWorker.getRegistration()).waiting !== null,
-            { timeout: 60000 });
+            { timeout: 150000 });
+          console.log(`${label}: visit ${n}: the new build downloaded ${Math.round((Date.now() - since) / 1000)} s into the visit`);
         } catch {
-          throw new Error(`${label}: visit ${n}: no new worker installed within a minute ` +
+          throw new Error(`${label}: visit ${n}: no new worker installed within 150 s ` +
             `(sw.js asked for ${asked() - askedBefore} times since the new release)`);
         }
         await page.goto('about:blank');
@@ -470,7 +537,7 @@ async function checkUpgrade(launch, server, earlierRoot, url, within) {
     }
     if (!moved) throw new Error(`${label}: ${last - 2} visits after the new release, still the earlier one ` +
       `(sw.js asked for ${asked() - askedBefore} times since)`);
-    if (moved.state.keys.join() !== `${current} ${scope}` || !moved.state.controlled ||
+    if (moved.state.page !== 'new' || moved.state.keys.join() !== `${current} ${scope}` || !moved.state.controlled ||
         moved.state.worker !== new URL('sw.js', url).href)
       throw new Error(`${label}: visit ${moved.n} mixes builds: ${JSON.stringify(moved.state)}`);
     await checkMoves(page, `${label}, the new release`);
@@ -524,6 +591,7 @@ try {
   for (const webgl of [true, false]) await checkRenderer(chromiumWith({ webgl }), url, webgl);
   await checkInstallAndOffline(chromiumWith(), url, server);
   await checkTwoCopies(chromiumWith(), root);
+  await checkReloadOntoNewBuild(chromiumWith(), root);
   await checkRedirectingHost(chromiumWith(), root);
   await checkPolicyHeader(chromiumWith(), root);
   await checkFolderAddress(chromiumWith(), root);

@@ -73,18 +73,21 @@ export function serve(root, { mounts = {}, redirectHtml = false, headers = {} } 
 }
 
 // Another build of the page in a new folder: the same files but for one
-// byte more in LICENSE.txt, with sw.js's digest and build name to match,
-// as a later release would be. Returns the folder and its build name.
-export function otherBuild(root) {
+// byte more at the end of each of `changed` (LICENSE.txt unless told), with
+// sw.js's digests and build name to match, as a later release would be.
+// Returns the folder and its build name.
+export function otherBuild(root, changed = ['LICENSE.txt']) {
   const folder = mkdtempSync(path.join(os.tmpdir(), 'tessaloom-other-'));
   cpSync(root, folder, { recursive: true });
-  const license = path.join(folder, 'LICENSE.txt');
-  const before = createHash('sha256').update(readFileSync(license)).digest('hex');
-  writeFileSync(license, Buffer.concat([readFileSync(license), Buffer.from('\n')]));
-  const after = createHash('sha256').update(readFileSync(license)).digest('hex');
-  const build = `-${after.slice(0, 16)}';`;
-  const sw = readFileSync(path.join(folder, 'sw.js'), 'utf8').replace(before, after)
-    .replace(/-[0-9a-f]+';/, build);
+  const digest = (file) => createHash('sha256').update(readFileSync(file)).digest('hex');
+  let sw = readFileSync(path.join(folder, 'sw.js'), 'utf8');
+  for (const name of changed) {
+    const file = path.join(folder, name);
+    const before = digest(file);
+    writeFileSync(file, Buffer.concat([readFileSync(file), Buffer.from('\n')]));
+    sw = sw.replace(`'${name}': '${before}'`, `'${name}': '${digest(file)}'`);
+  }
+  sw = sw.replace(/-[0-9a-f]+';/, `-${digest(path.join(folder, changed[0])).slice(0, 16)}';`);
   writeFileSync(path.join(folder, 'sw.js'), sw);
   return { folder, build: sw.match(/const BUILD = '([^']+)'/)[1] };
 }

@@ -150,12 +150,14 @@ std::string Contents(const std::string& path) {
 int CountPrograms(const std::string& drive) {
   static int count;
   count = 0;
-  nftw(drive.c_str(),
-       [](const char* path, const struct stat*, int type, struct FTW* at) {
-         count += type == FTW_F && strcasecmp(path + at->base, "tessaloom.exe") == 0;
-         return 0;
-       },
-       32, FTW_PHYS);
+  nftw(
+      drive.c_str(),
+      [](const char* path, const struct stat*, int type, struct FTW* at) {
+        count +=
+            type == FTW_F && strcasecmp(path + at->base, "tessaloom.exe") == 0;
+        return 0;
+      },
+      32, FTW_PHYS);
   return count;
 }
 
@@ -235,18 +237,25 @@ TEST_F(WindowsInstaller, ReplacesTheEarlierReleaseInPlace) {
       RunChild({PROGRAM_RUNNER, "reg", "query", programs}, {}, kExitMs);
   ASSERT_TRUE(list.exited && list.status == 0) << list.out;
   int entries = 0;
+  std::string names;
   std::istringstream keys(list.out);
   for (std::string key; std::getline(keys, key);) {
     if (!key.empty() && key.back() == '\r') key.pop_back();
     if (key.rfind("HKEY_LOCAL_MACHINE\\", 0) != 0 ||
         key.find("\\Uninstall\\") == std::string::npos)
       continue;  // not one program's key
-    const ChildResult name =
-        RunChild({PROGRAM_RUNNER, "reg", "query", key, "/v", "DisplayName"}, {},
-                 kExitMs);
+    // Asked again if reg itself fails, as it once did under a busy Wine.
+    ChildResult name;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      name =
+          RunChild({PROGRAM_RUNNER, "reg", "query", key, "/v", "DisplayName"},
+                   {}, kExitMs);
+      if (name.exited && name.status == 0) break;
+    }
     entries += name.out.find("REG_SZ    Tessaloom") != std::string::npos;
+    names += key + ": status " + std::to_string(name.status) + "\n" + name.out;
   }
-  EXPECT_EQ(entries, 1) << list.out;
+  EXPECT_EQ(entries, 1) << list.out << names;
   EXPECT_NE(UninstallEntry().find("DisplayVersion    REG_SZ    " VERSION),
             std::string::npos)
       << UninstallEntry();
