@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "framework/CCanvas.h"
+#include "support/saved_environment.h"
+#include "support/saved_state.h"
 #include "support/sdl_spy.h"
 
 namespace {
@@ -49,6 +51,9 @@ class CanvasTest : public testing::Test {
  protected:
   static constexpr int kW = 8;
   static constexpr int kH = 6;
+
+  SavedEnvironment environment_{"SDL_VIDEODRIVER", "SDL_RENDER_DRIVER"};
+  Saved<CCanvas> canvas_{canvas};
 
   void SetUp() override {
     SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
@@ -203,6 +208,29 @@ TEST_F(CanvasTest, ReleaseWithoutBufferMakesNoTextureCall) {
   Release();
   EXPECT_EQ(spy::counts.destroyTexture, 0);
   EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+}
+
+TEST_F(CanvasTest, ReleaseLeavesNoPointerToWhatItDestroyed) {
+  for (const bool buffer : {true, false}) {
+    if (buffer) canvas.CreateBuffer();
+    Release();
+    EXPECT_EQ(canvas.pixels, nullptr) << "buffer " << buffer;
+    EXPECT_EQ(canvas.texture, nullptr) << "buffer " << buffer;
+    EXPECT_EQ(canvas.renderer, nullptr) << "buffer " << buffer;
+    EXPECT_EQ(canvas.window, nullptr) << "buffer " << buffer;
+    // A second Release frees nothing twice (the sanitizers would see a
+    // second delete) and destroys no texture.
+    canvas.Release();
+    EXPECT_EQ(spy::counts.destroyTexture, buffer ? 1 : 0);
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+    // Initialised again, the canvas has no buffer until it asks for one.
+    spy::Reset();
+    canvas.Init("again", kW, kH);
+    released_ = false;
+    canvas.Present();
+    EXPECT_EQ(spy::counts.updateTexture, 0) << "buffer " << buffer;
+    EXPECT_EQ(spy::counts.renderPresent, 1) << "buffer " << buffer;
+  }
 }
 
 }  // namespace

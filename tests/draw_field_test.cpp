@@ -10,6 +10,7 @@
 #include "app/draw_field.h"
 #include "framework/CCanvas.h"
 #include "simulation/field.h"
+#include "support/saved_state.h"
 
 namespace {
 
@@ -22,8 +23,9 @@ class DrawFieldTest : public testing::Test {
     pixels_.assign(sim::kCells * sim::kCells, CColor(0u));
     canvas.pixels = pixels_.data();
   }
-  void TearDown() override { canvas.pixels = nullptr; }
 
+  Saved<CCanvas> savedCanvas_{canvas};
+  SavedSimulation savedSimulation_;
   std::vector<CColor> pixels_;
 };
 

@@ -27,6 +27,7 @@
 #include "support/child_process.h"
 #include "support/clean_exit.h"
 #include "support/memcheck.h"
+#include "support/saved_state.h"
 #include "support/sdl_output.h"
 #include "support/seeded_field.h"
 #include "support/x_server.h"
@@ -64,6 +65,7 @@ std::string ReadFile(const std::string& path) {
 // floating-point mode, through the colour rule.
 std::vector<std::uint32_t> ExpectedPicture(unsigned seconds, int frame) {
   FloatModeScope mode;
+  SavedSimulation saved;
   FlushSubnormalsToZero();
   SeedField(seconds);
   for (int step = 1; step < frame; ++step) sim::Step();

@@ -9,6 +9,7 @@
 #include "app/float_mode.h"
 #include "simulation/field.h"
 #include "simulation/step.h"
+#include "support/saved_state.h"
 #include "support/seeded_field.h"
 
 using sim::current;
@@ -24,6 +25,7 @@ TEST(DeadField, ReachesExactlyZeroOnlyWithSubnormalsFlushed) {
   // V decays by a factor of about 0.945 a step on an empty field. Without
   // flushing it ends on a few of the smallest subnormals, where rounding
   // hands every step its own input back; with flushing it reaches 0.
+  SavedSimulation saved;
   for (const bool flush : {false, true}) {
     FloatModeScope mode;
     if (flush)
@@ -67,6 +69,7 @@ TEST(Torus, AShiftedPatternEvolvesIntoTheShiftedField) {
   static double startU[kSide][kSide], startV[kSide][kSide];
   static double endU[kSide][kSide], endV[kSide][kSide];
   constexpr int kSteps = 300;
+  SavedSimulation saved;
   SeedField(7);
   std::memcpy(startU, gridU[0], sizeof startU);
   std::memcpy(startV, gridV[0], sizeof startV);

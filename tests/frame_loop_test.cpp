@@ -6,9 +6,12 @@
 #include <cstdlib>
 
 #include "app/draw_field.h"
+#include "app/float_mode.h"
 #include "framework/CCanvas.h"
 #include "framework/CInput.h"
 #include "simulation/field.h"
+#include "support/saved_environment.h"
+#include "support/saved_state.h"
 #include "support/sdl_spy.h"
 
 int TessaloomMain(int argc, char* argv[]);
@@ -27,6 +30,13 @@ Uint8 Blue(Uint32 p) { return static_cast<Uint8>(p); }
 
 class FrameLoopTest : public testing::Test {
  protected:
+  // main sets the thread's float mode and the state of everything it uses.
+  FloatModeScope mode_;
+  SavedSimulation simulation_;
+  Saved<CCanvas> canvas_{canvas};
+  Saved<CInput> input_{input};
+  SavedEnvironment environment_{"SDL_VIDEODRIVER", "SDL_RENDER_DRIVER"};
+
   void SetUp() override {
     SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
     SDL_setenv("SDL_RENDER_DRIVER", "software", 1);

@@ -5,6 +5,7 @@
 
 #include "framework/CInput.h"
 #include "framework/CSDL.h"
+#include "support/saved_environment.h"
 
 namespace {
 
@@ -16,6 +17,8 @@ class InputTest : public testing::Test {
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
   }
   void TearDown() override { SDL_Quit(); }
+
+  SavedEnvironment environment_{"SDL_VIDEODRIVER"};
 
   static void Push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1); }
   static void Button(Uint32 type, Uint8 button, int x, int y) {

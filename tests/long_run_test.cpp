@@ -9,6 +9,7 @@
 #include "app/float_mode.h"
 #include "simulation/field.h"
 #include "simulation/step.h"
+#include "support/saved_state.h"
 #include "support/seeded_field.h"
 
 using sim::current;
@@ -33,6 +34,7 @@ constexpr int kLongRun = 20000;
 class LongRunTest : public testing::TestWithParam<unsigned> {
  protected:
   FloatModeScope mode;
+  SavedSimulation saved;
   void SetUp() override { FlushSubnormalsToZero(); }
 };
 
@@ -61,6 +63,7 @@ INSTANTIATE_TEST_SUITE_P(Seeds, LongRunTest, testing::Values(1u, 2u, 3u, 4u));
 
 TEST(DeadField, ADyingPatternEndsWithVExactlyZeroEverywhere) {
   FloatModeScope mode;
+  SavedSimulation saved;
   FlushSubnormalsToZero();
   // Under glibc's rand() this layout dies out after about 14,000 steps.
   SeedField(3);

@@ -10,6 +10,7 @@
 #include "app/float_mode.h"
 #include "simulation/field.h"
 #include "simulation/step.h"
+#include "support/saved_state.h"
 
 using sim::gridU;
 using sim::gridV;
@@ -61,6 +62,7 @@ constexpr std::uint64_t kStoredHash = 0x297acaa93d60b22du;
 TEST(SameBits, AFixedFieldHashesToTheStoredValueInEitherFloatMode) {
   // No value of this run comes near the subnormals, so flushing them (the
   // program's mode) and the IEEE default (WebAssembly has no other) agree.
+  SavedSimulation saved;
   for (const bool flush : {false, true}) {
     FloatModeScope mode;
     const bool controlled = KeepSubnormals();

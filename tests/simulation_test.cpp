@@ -7,6 +7,7 @@
 
 #include "simulation/field.h"
 #include "simulation/step.h"
+#include "support/saved_state.h"
 
 // kill is named like the POSIX function, so it stays qualified.
 using sim::current;
@@ -26,6 +27,7 @@ namespace {
 
 class FieldTest : public testing::Test {
  protected:
+  SavedSimulation saved_;
   void SetUp() override {
     feed = 0.01;
     sim::kill = 0.045;

@@ -92,6 +92,8 @@ void CCanvas::DrawLine(int x0, int y0, int x1, int y1, CColor color) {
   }
 }
 
+// Nothing is left pointing at what was destroyed, so a canvas initialised
+// again starts without a buffer and a second Release frees nothing twice.
 void CCanvas::Release() {
   if (pixels != nullptr) {
     delete[] pixels;
@@ -100,4 +102,8 @@ void CCanvas::Release() {
   sdl.DestroyRenderer(renderer);
   sdl.DestroyWindow(window);
   sdl.Quit();
+  pixels = nullptr;
+  texture = nullptr;
+  renderer = nullptr;
+  window = nullptr;
 }
