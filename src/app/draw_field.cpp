@@ -4,6 +4,7 @@
 // the scalar rule itself.
 #include "app/draw_field.h"
 
+#include "app/row_kernels.h"
 #include "framework/CCanvas.h"
 #include "simulation/field.h"
 
@@ -16,12 +17,18 @@
 
 namespace {
 
-using Row = void (*)(CColor*, const double*, const double*, int);
+using Row = RowKernel::Draw;
 
 void ScalarTail(CColor* out, const double* u, const double* v, int from,
                 int n) {
   for (int x = from; x < n; ++x) out[x] = CellColor(u[x], v[x]);
 }
+
+void DrawRowScalar(CColor* out, const double* u, const double* v, int n) {
+  ScalarTail(out, u, v, 0, n);
+}
+
+bool Always() { return true; }
 
 #if defined(__wasm_simd128__)
 
@@ -52,15 +59,10 @@ void DrawRow(CColor* out, const double* u, const double* v, int n) {
   ScalarTail(out, u, v, x, n);
 }
 
-Row PickRow() { return DrawRow; }
+const RowKernel kKernels[] = {{"scalar", DrawRowScalar, Always},
+                              {"simd128", DrawRow, Always}};
 
-#else
-
-void DrawRowScalar(CColor* out, const double* u, const double* v, int n) {
-  ScalarTail(out, u, v, 0, n);
-}
-
-#if defined(TESSALOOM_X86_KERNELS)
+#elif defined(TESSALOOM_X86_KERNELS)
 
 // cvttpd2dq gives 0x80000000 for NaN and for every product outside the
 // int32 range, and its low byte is 0: the rule's own answer, so no test.
@@ -87,19 +89,34 @@ __attribute__((target("avx"))) void DrawRowAvx(CColor* out, const double* u,
 }
 
 // Processors without AVX (before 2011) take the scalar rule.
-Row PickRow() {
+bool HasAvx() {
   __builtin_cpu_init();
-  return __builtin_cpu_supports("avx") ? DrawRowAvx : DrawRowScalar;
+  return __builtin_cpu_supports("avx");
 }
+
+const RowKernel kKernels[] = {{"scalar", DrawRowScalar, Always},
+                              {"avx", DrawRowAvx, HasAvx}};
 
 #else
 
-Row PickRow() { return DrawRowScalar; }
+const RowKernel kKernels[] = {{"scalar", DrawRowScalar, Always}};
 
-#endif  // TESSALOOM_X86_KERNELS
-#endif  // __wasm_simd128__
+#endif
+
+// The last kernel the processor runs.
+Row PickRow() {
+  Row row = kKernels[0].draw;
+  for (const RowKernel& kernel : kKernels)
+    if (kernel.runsHere()) row = kernel.draw;
+  return row;
+}
 
 }  // namespace
+
+const RowKernel* RowKernels(int* count) {
+  *count = static_cast<int>(sizeof kKernels / sizeof kKernels[0]);
+  return kKernels;
+}
 
 void DrawField() {
   static const Row drawRow = PickRow();

@@ -1,9 +1,10 @@
 # The download: cpack's zip holds the program, SDL2.dll, both licences and
 # the read-me in one folder, and the program is a GUI-subsystem executable
-# with its icon and version details (the project's version) that needs no
-# DLL but SDL2.dll and Windows' own.
+# with its icon and version details (the project's version); it and
+# SDL2.dll import no DLL but those on the list below.
 # cmake -DCPACK=... -DCONFIG=... -DOUT=... -DNAME=... -DOBJDUMP=...
 #       -DWINDRES=... -DVERSION=... -P check_zip.cmake
+cmake_minimum_required(VERSION 3.18)
 file(REMOVE_RECURSE ${OUT})
 execute_process(COMMAND ${CPACK} -G ZIP --config ${CONFIG} -B ${OUT}
   RESULT_VARIABLE failed)
@@ -50,14 +51,39 @@ foreach(type 00000e 000010)
     message(FATAL_ERROR "tessaloom.exe has no resource of type 0x${type}")
   endif()
 endforeach()
-string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${headers}")
-message(STATUS "imports: ${imports}")
-foreach(import IN LISTS imports)
-  # The MinGW runtimes (libstdc++-6.dll, libgcc_s_seh-1.dll,
-  # libwinpthread-1.dll) are linked in, never imported.
-  if(import MATCHES "DLL Name: lib")
-    message(FATAL_ERROR "tessaloom.exe needs ${import}, which the zip lacks")
+# What the program and SDL2.dll may import: each other's DLL and the
+# Windows DLLs they import today (as objdump -p lists them). The MinGW
+# runtimes (libstdc++-6.dll, libgcc_s_seh-1.dll, libwinpthread-1.dll) are
+# linked in, and any other DLL would be missing from the zip: a new import
+# must be added here knowingly.
+set(windows_dlls advapi32.dll gdi32.dll imm32.dll kernel32.dll msvcrt.dll
+  ole32.dll oleaut32.dll setupapi.dll shell32.dll user32.dll version.dll
+  winmm.dll)
+foreach(binary tessaloom.exe SDL2.dll)
+  if(binary STREQUAL "tessaloom.exe")
+    set(allowed sdl2.dll ${windows_dlls})
+    set(info "${headers}")
+  else()
+    set(allowed ${windows_dlls})
+    execute_process(COMMAND ${OBJDUMP} -p ${OUT}/unpacked/${NAME}/${binary}
+      OUTPUT_VARIABLE info RESULT_VARIABLE failed)
+    if(failed)
+      message(FATAL_ERROR "objdump failed on ${binary}")
+    endif()
   endif()
+  string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${info}")
+  list(TRANSFORM imports REPLACE "DLL Name: " "")
+  message(STATUS "${binary} imports: ${imports}")
+  if(NOT imports)
+    message(FATAL_ERROR "objdump shows no import of ${binary}")
+  endif()
+  foreach(import IN LISTS imports)
+    string(TOLOWER "${import}" dll)
+    if(NOT dll IN_LIST allowed)
+      message(FATAL_ERROR "${binary} imports ${import}, which is neither in the zip "
+        "nor one of the Windows DLLs it may use (${allowed})")
+    endif()
+  endforeach()
 endforeach()
 
 # The version details, read back out of the executable.
