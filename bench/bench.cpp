@@ -17,9 +17,9 @@
 #include "app/float_mode.h"
 #include "framework/CCanvas.h"
 #include "framework/CInput.h"
-#include "hobby_step.h"
 #include "simulation/field.h"
 #include "simulation/step.h"
+#include "support/hobby_step.h"
 
 namespace {
 

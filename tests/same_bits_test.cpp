@@ -10,6 +10,7 @@
 #include "app/float_mode.h"
 #include "simulation/field.h"
 #include "simulation/step.h"
+#include "support/fixed_field.h"
 #include "support/saved_state.h"
 
 using sim::gridU;
@@ -34,25 +35,6 @@ std::uint64_t FieldHash() {
           }
         }
   return hash;
-}
-
-// Squares of V in a uniform field, one across the wrap in both directions.
-void FixedField() {
-  for (int b = 0; b < 2; ++b)
-    for (int r = 0; r < kSide; ++r)
-      for (int c = 0; c < kSide; ++c) {
-        gridU[b][r][c] = 1.0;
-        gridV[b][r][c] = 0.0;
-      }
-  struct Square {
-    int row, col, side;
-  };
-  for (const Square s : {Square{40, 60, 12}, Square{200, 180, 17},
-                         Square{310, 90, 10}, Square{395, 396, 14}})
-    for (int i = 0; i < s.side; ++i)
-      for (int j = 0; j < s.side; ++j)
-        gridV[0][(s.row + i) % 400 + 1][(s.col + j) % 400 + 1] = sim::kSeedV;
-  sim::current = 0;
 }
 
 constexpr int kSteps = 400;

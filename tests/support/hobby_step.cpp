@@ -1,4 +1,5 @@
-#include "hobby_step.h"
+// A direct 3 x 3 stencil per cell, independent of the separable step.
+#include "support/hobby_step.h"
 
 #include "simulation/field.h"
 
