@@ -2,10 +2,10 @@
 # CHANGELOG.md and of the version in project(): it refuses a changelog it
 # cannot read, or one without a section for this version as its newest, and
 # configure stops with its message (file:line: what is wrong).
-find_package(Python3 COMPONENTS Interpreter)
+find_package(Python3 3.7 COMPONENTS Interpreter)
 if(NOT Python3_Interpreter_FOUND)
-  message(FATAL_ERROR "Python 3 reads CHANGELOG.md for the build (scripts/changelog): "
-    "install it (scripts/install-deps run does)")
+  message(FATAL_ERROR "Python 3.7 or newer reads CHANGELOG.md for the build "
+    "(scripts/changelog): install it (scripts/install-deps run does)")
 endif()
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/scripts/changelog)
