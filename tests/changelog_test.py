@@ -71,6 +71,9 @@ class Fixture(unittest.TestCase):
         for args, expected in cases:
             with self.subTest(args=args):
                 self.assertEqual(self.output(*args), expected)
+        status, out, err = run(self.changelog, self.cmakelists, "notes", "9.9.9")
+        self.assertEqual((status, out), (1, ""))
+        self.assertIn("has no release 9.9.9", err)
 
     def test_notes_of_an_earlier_release_are_its_section_as_written(self):
         # The last release ends where the link references begin; none of
@@ -174,8 +177,9 @@ REFUSED = [
      "release 1.0.0 has no notes"),
     ("fenced code block", ("- A fix.", "- A fix.\n\n```\n## [0.9.0] - 2026-01-01\n```"),
      "CHANGELOG.md", 9, "a fenced code block"),
-    ("text after the link references", ("- The first.", "- The first.\n\n[1.1.0]: https://x\n\nMore."),
-     "CHANGELOG.md", 15, "after the link references (from line 13) only more of them"),
+    ("text after the link references",
+     ("- The first.", "- The first.\n\n[1.1.0]: https://x\n[1.0.0]: https://y\n\nMore."),
+     "CHANGELOG.md", 16, "after the link references (from line 13) only more of them"),
     ("[Unreleased] below a release", ("## [1.0.0]", "## [Unreleased]\n\n## [1.0.0]"),
      "CHANGELOG.md", 9, "[Unreleased] comes first"),
     ("[Unreleased] with a date", ("## [1.1.0]", "## [Unreleased] - 2027-01-03\n\n## [1.1.0]"),
