@@ -86,6 +86,9 @@ if(UNIX AND NOT APPLE AND NOT EMSCRIPTEN)
             RENAME ${TESSALOOM_APP_ID}.png)
   endforeach()
 
+  # Every release, each with its notes.
+  tessaloom_changelog(TESSALOOM_METAINFO_RELEASES metainfo)
+  string(STRIP "${TESSALOOM_METAINFO_RELEASES}" TESSALOOM_METAINFO_RELEASES)
   configure_file(${data}/tessaloom.metainfo.xml.in
                  ${generated}/${TESSALOOM_APP_ID}.metainfo.xml @ONLY)
   install(FILES ${generated}/${TESSALOOM_APP_ID}.metainfo.xml
@@ -99,11 +102,9 @@ if(UNIX AND NOT APPLE AND NOT EMSCRIPTEN)
   # (-n), so the same sources make the same package.
   find_program(GZIP_EXECUTABLE gzip REQUIRED)
   configure_file(${data}/tessaloom.1 ${generated}/tessaloom.1 @ONLY)
-  include(${PROJECT_SOURCE_DIR}/cmake/DebianChangelog.cmake)
-  tessaloom_debian_changelog(${PROJECT_SOURCE_DIR}/CHANGELOG.md ${generated}/changelog
-    "${TESSALOOM_DEB_MAINTAINER}" ${TESSALOOM_VERSION})
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-    ${PROJECT_SOURCE_DIR}/CHANGELOG.md)
+  tessaloom_changelog(debian_changelog debian
+    --maintainer "${TESSALOOM_DEB_MAINTAINER}" ${TESSALOOM_CHANGELOG_LOCAL})
+  file(WRITE ${generated}/changelog "${debian_changelog}")
   foreach(name tessaloom.1 changelog)
     add_custom_command(OUTPUT ${generated}/${name}.gz
       COMMAND ${GZIP_EXECUTABLE} -9nkf ${generated}/${name}

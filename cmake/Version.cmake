@@ -1,20 +1,41 @@
-# The release that this version is: its date from the section of
-# CHANGELOG.md for PROJECT_VERSION, which must exist, so the version in
-# project() is the one place a release is named and everything else
-# follows it. Sets TESSALOOM_RELEASE_DATE (YYYY-MM-DD).
-file(STRINGS ${PROJECT_SOURCE_DIR}/CHANGELOG.md _heading
-     REGEX "^## \\[${PROJECT_VERSION}\\] - [0-9]+-[0-9]+-[0-9]+$")
-if(NOT _heading)
-  message(FATAL_ERROR "CHANGELOG.md has no section \"## [${PROJECT_VERSION}] - <date>\"")
+# The release that this version is. scripts/changelog is the one reader of
+# CHANGELOG.md and of the version in project(): it refuses a changelog it
+# cannot read, or one without a section for this version as its newest, and
+# configure stops with its message (file:line: what is wrong).
+find_package(Python3 3.7 COMPONENTS Interpreter)
+if(NOT Python3_Interpreter_FOUND)
+  message(FATAL_ERROR "Python 3.7 or newer reads CHANGELOG.md for the build "
+    "(scripts/changelog): install it (scripts/install-deps run does)")
 endif()
-string(REGEX REPLACE ".* - " "" TESSALOOM_RELEASE_DATE "${_heading}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+  ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/scripts/changelog)
+
+# tessaloom_changelog(OUT ARGS...): what scripts/changelog ARGS prints.
+function(tessaloom_changelog out)
+  execute_process(COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/scripts/changelog ${ARGN}
+    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE error)
+  if(NOT result EQUAL 0)
+    string(STRIP "${error}" error)
+    message(FATAL_ERROR "${error}")
+  endif()
+  set(${out} "${output}" PARENT_SCOPE)
+endfunction()
 
 # A build of uncommitted changes (scripts/release --allow-dirty) is not the
 # release it would become: its packages and downloads are named
 # <version>+local. TESSALOOM_VERSION is the version they carry.
 option(TESSALOOM_LOCAL_BUILD "A build of uncommitted changes, named <version>+local" OFF)
+set(TESSALOOM_CHANGELOG_LOCAL "")
 if(TESSALOOM_LOCAL_BUILD)
-  set(TESSALOOM_VERSION ${PROJECT_VERSION}+local)
-else()
-  set(TESSALOOM_VERSION ${PROJECT_VERSION})
+  set(TESSALOOM_CHANGELOG_LOCAL --local)
 endif()
+tessaloom_changelog(TESSALOOM_VERSION version ${TESSALOOM_CHANGELOG_LOCAL})
+string(STRIP "${TESSALOOM_VERSION}" TESSALOOM_VERSION)
+# project() is read by the script too; the two must agree.
+if(NOT TESSALOOM_VERSION MATCHES "^${PROJECT_VERSION}(\\+local)?$")
+  message(FATAL_ERROR "scripts/changelog reads version ${TESSALOOM_VERSION} in "
+    "CMakeLists.txt, but project() says ${PROJECT_VERSION}")
+endif()
+# TESSALOOM_RELEASE_DATE: YYYY-MM-DD.
+tessaloom_changelog(TESSALOOM_RELEASE_DATE date)
+string(STRIP "${TESSALOOM_RELEASE_DATE}" TESSALOOM_RELEASE_DATE)
