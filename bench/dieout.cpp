@@ -10,10 +10,12 @@
 // V has reached exactly 0 everywhere stays so, so its run ends there.
 //
 // The field is static data, so each start second runs in a process of its
-// own; several run at once. The layouts are those of this C library's
-// rand(): glibc's on Linux.
+// own, several at once; with one job (the default under node, which has no
+// fork) they run one after the other in this process. The layouts are those
+// of this C library's rand(): glibc's on Linux, musl's in the web build.
 //
 // Usage: tessaloom_dieout [first second] [last second] [step limit] [jobs]
+// (default 1 40 40000, and as many jobs as the machine has cores)
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,6 +51,7 @@ double MaxV() {
 Outcome Run(long second, long limit) {
   FlushSubnormalsToZero();
   std::srand(static_cast<unsigned>(second));
+  sim::current = 0;  // as at start, also for a second layout in one process
   sim::InitField();
   long below = 0;  // first step of the current stretch below kDeadV
   for (long n = 1; n <= limit; ++n) {
@@ -96,31 +99,17 @@ void PrintSummary(const std::vector<Outcome>& outcomes, long limit) {
   }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  const long first = Arg(argc, argv, 1, 1);
-  const long last = Arg(argc, argv, 2, 40);
-  const long limit = Arg(argc, argv, 3, 40000);
-  const long jobs =
-      Arg(argc, argv, 4,
-          std::max(1L, static_cast<long>(std::thread::hardware_concurrency())));
-  if (first < 0 || last < first || limit < 1 || jobs < 1) {
-    std::fprintf(stderr,
-                 "usage: %s [first second] [last second] [step limit] [jobs]\n",
-                 argv[0]);
-    return 2;
-  }
-
+// One child process per layout, `jobs` at once. False if any failed.
+bool RunInChildren(long first, long last, long limit, long jobs,
+                   std::vector<Outcome>& outcomes) {
   // Each child writes one record, far smaller than PIPE_BUF, so records
   // never interleave; the parent drains the pipe after every child it reaps.
   int pipeFds[2];
   if (pipe(pipeFds) != 0 || fcntl(pipeFds[0], F_SETFL, O_NONBLOCK) != 0) {
     std::perror("pipe");
-    return 1;
+    return false;
   }
   std::fflush(stdout);
-  std::vector<Outcome> outcomes;
   long running = 0;
   bool ok = true;
   auto reapOne = [&] {
@@ -138,7 +127,7 @@ int main(int argc, char** argv) {
     const pid_t pid = fork();
     if (pid < 0) {
       std::perror("fork");
-      return 1;
+      std::exit(1);
     }
     if (pid == 0) {
       close(pipeFds[0]);
@@ -150,6 +139,35 @@ int main(int argc, char** argv) {
     ++running;
   }
   while (running > 0) reapOne();
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const long first = Arg(argc, argv, 1, 1);
+  const long last = Arg(argc, argv, 2, 40);
+  const long limit = Arg(argc, argv, 3, 40000);
+  const long jobs =
+      Arg(argc, argv, 4,
+          std::max(1L, static_cast<long>(std::thread::hardware_concurrency())));
+  if (first < 0 || last < first || limit < 1 || jobs < 1) {
+    std::fprintf(stderr,
+                 "usage: %s [first second] [last second] [step limit] [jobs]\n",
+                 argv[0]);
+    return 2;
+  }
+
+  // One job runs the layouts one after the other in this process: where
+  // there is no fork (node, for the web build's rand()).
+  std::vector<Outcome> outcomes;
+  bool ok = true;
+  if (jobs == 1) {
+    for (long second = first; second <= last; ++second)
+      outcomes.push_back(Run(second, limit));
+  } else {
+    ok = RunInChildren(first, last, limit, jobs, outcomes);
+  }
 
   const long wanted = last - first + 1;
   if (!ok || static_cast<long>(outcomes.size()) != wanted) {
