@@ -22,9 +22,36 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     # The hardening a distribution's own build would give the package.
     target_link_options(tessaloom_options INTERFACE -Wl,-z,relro,-z,now)
+    # _FORTIFY_SOURCE=2, unless the compiler or the flags define it already
+    # (Ubuntu's GCC does when optimising; Arch's and others' flags pass
+    # -Wp,-D_FORTIFY_SOURCE=3): a second definition warns in every file.
+    # Checked with the flags of this build's configuration, since GCC's own
+    # definition depends on -O; again whenever those flags change.
     if(NOT TESSALOOM_SANITIZE)
-      target_compile_definitions(tessaloom_options INTERFACE
-        $<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)
+      if(CMAKE_CONFIGURATION_TYPES)
+        set(_config RELEASE)
+      else()
+        string(TOUPPER "${CMAKE_BUILD_TYPE}" _config)
+      endif()
+      set(_fortify_flags "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${_config}}")
+      if(NOT _fortify_flags STREQUAL "${TESSALOOM_FORTIFY_CHECKED_FLAGS}")
+        unset(TESSALOOM_FORTIFY_PREDEFINED CACHE)
+      endif()
+      include(CheckCXXSourceCompiles)
+      set(CMAKE_REQUIRED_FLAGS "${_fortify_flags}")
+      check_cxx_source_compiles([[
+#ifndef _FORTIFY_SOURCE
+#error not defined
+#endif
+int main() { return 0; }
+]] TESSALOOM_FORTIFY_PREDEFINED)
+      unset(CMAKE_REQUIRED_FLAGS)
+      set(TESSALOOM_FORTIFY_CHECKED_FLAGS "${_fortify_flags}" CACHE INTERNAL
+        "The flags TESSALOOM_FORTIFY_PREDEFINED was found with")
+      if(NOT TESSALOOM_FORTIFY_PREDEFINED)
+        target_compile_definitions(tessaloom_options INTERFACE
+          $<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)
+      endif()
     endif()
   endif()
   if(EMSCRIPTEN)
