@@ -6,12 +6,12 @@
 // restored context. Then the web app: no installability errors, a reload
 // with the network gone, a phone's screen, the page's word when it cannot
 // run, the error line of a failed start, and Lighthouse's audits; the hosts
-// users put it on: two copies on one origin, a reload onto a new build, a
-// host that redirects .html addresses, the page's strict policy sent as a
-// header, and the folder's own address. Last, the same page in headless
-// Firefox. Prints the steps per second and the intervals of the animation
-// frames.
-// Usage: node browser_test.mjs <folder with tessaloom.html>
+// users put it on: two copies on one origin, each an app of its own, a
+// reload onto a new build, a host that redirects .html addresses, the
+// page's strict policy sent as a header, and the folder's own address.
+// Last, the same page in headless Firefox. Prints the steps per second and
+// the intervals of the animation frames.
+// Usage: node browser_test.mjs <folder with tessaloom.html, as installed>
 //          [--kernels | --upgrade-from <folder of an earlier release's page> [--within N]]
 // Exit status 77 (skipped) when Chromium or the test's npm packages are
 // missing; the Firefox part is skipped, with a message, without Firefox.
