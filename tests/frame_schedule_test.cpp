@@ -161,9 +161,11 @@ TEST_F(FrameScheduleTest, PausedOrWaitingFramesRunNothingAndTheGapIsNotLate) {
   const double frames = Counter(FrameSchedule::kFrames);
 
   // A pause draws the field as it now is, once; then the frames are idle.
+  // Three idle frames leave a gap the budget would take for a late frame,
+  // were it counted (a longer one it leaves out by itself).
   schedule_.Pause();
   EXPECT_EQ(record_.back(), 's');
-  Frames(30, k60Hz);
+  Frames(3, k60Hz);
   EXPECT_EQ(frame_, "");
   schedule_.Resume();
   Frames(1, k60Hz);
@@ -171,7 +173,7 @@ TEST_F(FrameScheduleTest, PausedOrWaitingFramesRunNothingAndTheGapIsNotLate) {
 
   // A lost context: nothing is drawn, stepped or polled until it is back.
   schedule_.SetWaiting(true);
-  Frames(30, k60Hz);
+  Frames(3, k60Hz);
   EXPECT_EQ(frame_, "");
   schedule_.SetWaiting(false);
   Frames(10, k60Hz);
