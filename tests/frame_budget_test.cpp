@@ -1,4 +1,4 @@
-// The browser's frame budget, driven by recorded intervals between
+// The browser's frame budget, driven by scripted intervals between
 // animation frames: what share of the display's interval it gives, how it
 // backs off after a late frame and how it climbs back.
 #include <gtest/gtest.h>

@@ -6,12 +6,12 @@
 // restored context. Then the web app: no installability errors, a reload
 // with the network gone, a phone's screen, the page's word when it cannot
 // run, the error line of a failed start, and Lighthouse's audits; the hosts
-// users put it on: two copies on one origin, a reload onto a new build, a
-// host that redirects .html addresses, the page's strict policy sent as a
-// header, and the folder's own address. Last, the same page in headless
-// Firefox. Prints the steps per second and the intervals of the animation
-// frames.
-// Usage: node browser_test.mjs <folder with tessaloom.html>
+// users put it on: two copies on one origin, each an app of its own, a
+// reload onto a new build, a host that redirects .html addresses, the
+// page's strict policy sent as a header, and the folder's own address.
+// Last, the same page in headless Firefox. Prints the steps per second and
+// the intervals of the animation frames.
+// Usage: node browser_test.mjs <folder with tessaloom.html, as installed>
 //          [--kernels | --upgrade-from <folder of an earlier release's page> [--within N]]
 // Exit status 77 (skipped) when Chromium or the test's npm packages are
 // missing; the Firefox part is skipped, with a message, without Firefox.
@@ -167,9 +167,19 @@ async function goOffline(page, server) {
   await page.setOfflineMode(true);
 }
 
-// Two copies under two paths of one origin: both installed, one updated to
-// another build, then the network gone. Each still opens, with its own
-// build's files, and the origin holds one cache per copy.
+// The web app a page installs as: the browser's own id for it.
+async function appId(page, label) {
+  const session = await page.createCDPSession();
+  const { appId: id } = await session.send('Page.getAppId');
+  await session.detach();
+  if (!id) throw new Error(`${label}: the page has no app id`);
+  return id;
+}
+
+// Two copies under two paths of one origin: both installed, each its own
+// app (its id is its folder's), one updated to another build, then the
+// network gone. Each still opens, with its own build's files, and the
+// origin holds one cache per copy.
 async function checkTwoCopies(launch, root) {
   const label = 'two copies';
   const other = otherBuild(root);
@@ -178,8 +188,13 @@ async function checkTwoCopies(launch, root) {
   const first = readFileSync(path.join(root, 'sw.js'), 'utf8').match(/const BUILD = '([^']+)'/)[1];
   try {
     await withPage(launch, label, async (page, problems) => {
-      await visitInstalled(page, problems, `${label}, /one/`, `${base}/one/tessaloom.html`);
-      await visitInstalled(page, problems, `${label}, /two/`, `${base}/two/tessaloom.html`);
+      const ids = [];
+      for (const where of ['/one/', '/two/']) {
+        await visitInstalled(page, problems, `${label}, ${where}`, `${base}${where}tessaloom.html`);
+        ids.push(await appId(page, `${label}, ${where}`));
+        if (ids.at(-1) !== `${base}${where}`)
+          throw new Error(`${label}: the app at ${where} is ${ids.at(-1)}, not its folder's`);
+      }
       server.mounts['/two/'] = other.folder;  // copy two is updated
       const cachesNow = () => page.evaluate(async () => (await caches.keys()).sort());
       const wanted = [`${first} ${base}/one/`, `${other.build} ${base}/two/`].sort();
@@ -204,7 +219,8 @@ async function checkTwoCopies(launch, root) {
         const ends = await page.evaluate(async () => (await (await fetch('LICENSE.txt')).text()).endsWith('\n\n'));
         if (ends !== extra) throw new Error(`${label}: ${where} runs the other copy's build`);
       }
-      console.log(`${label}: both open offline, each its own build: ${held.join('; ')}`);
+      console.log(`${label}: two apps, ${ids.join(' and ')}; both open offline, each its own build: ` +
+        held.join('; '));
     });
   } finally {
     server.close();
