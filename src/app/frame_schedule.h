@@ -10,11 +10,12 @@
 // exactly what whole passes would have left, and the time those presents
 // took goes into steps.
 //
-// The passes fill most of the display's measured frame interval (so a 120
-// or 144 Hz display keeps its rate), less the measured cost of the closing
-// draw and present, and at least one pass runs; the share backs off when
-// frames come late (app/frame_budget.h). The budget is per frame, so after
-// a hidden tab or a pause there is no burst to catch up.
+// The passes fill most of the display's measured frame interval, less the
+// measured cost of the closing draw and present, and at least one pass
+// runs. (The first frame fills a 60 Hz budget, so a faster display is held
+// to 60 frames a second: see the schedule's disabled test.) The share
+// backs off when frames come late (app/frame_budget.h). The budget is per
+// frame, so after a hidden tab or a pause there is no burst to catch up.
 #pragma once
 
 #include "app/frame_budget.h"
