@@ -9,69 +9,35 @@
 // The mode belongs to one thread. Linux threads start with their creator's
 // mode; Windows threads start with the default, so a thread that ever steps
 // the field must set it for itself.
+//
+// The build picks the processor's definitions: float_mode_sse.cpp (x86-64),
+// float_mode_arm64.cpp (64-bit ARM) or float_mode_none.cpp (WebAssembly and
+// anything else, where nothing can be set).
 #pragma once
 
-#if defined(__SSE2__) || defined(_M_X64)
-#define TESSALOOM_HAS_MXCSR 1
-#include <pmmintrin.h>
-#include <xmmintrin.h>
-#elif defined(__aarch64__)
-// FPCR.FZ flushes subnormal inputs and results of double arithmetic alike.
-#define TESSALOOM_HAS_FPCR 1
 #include <cstdint>
-constexpr std::uint64_t kFpcrFlushToZero = std::uint64_t{1} << 24;
-inline std::uint64_t ReadFpcr() {
-  std::uint64_t fpcr;
-  __asm__ __volatile__("mrs %0, fpcr" : "=r"(fpcr));
-  return fpcr;
-}
-inline void WriteFpcr(std::uint64_t fpcr) {
-  __asm__ __volatile__("msr fpcr, %0" : : "r"(fpcr));
-}
-#endif
 
 // Sets flush-to-zero (and denormals-are-zero) for the calling thread, where
-// the platform has them; elsewhere does nothing.
-inline void FlushSubnormalsToZero() {
-#if defined(TESSALOOM_HAS_MXCSR)
-  _MM_SET_FLUSH_ZERO_MODE(_MM_FLUSH_ZERO_ON);
-  _MM_SET_DENORMALS_ZERO_MODE(_MM_DENORMALS_ZERO_ON);
-#elif defined(TESSALOOM_HAS_FPCR)
-  WriteFpcr(ReadFpcr() | kFpcrFlushToZero);
-#endif
-}
+// the processor has them; elsewhere does nothing.
+void FlushSubnormalsToZero();
 
-// The reverse, for measuring what flushing saves. False where the platform
+// The reverse, for measuring what flushing saves. False where the processor
 // gives no control of the mode.
-inline bool KeepSubnormals() {
-#if defined(TESSALOOM_HAS_MXCSR)
-  _MM_SET_FLUSH_ZERO_MODE(_MM_FLUSH_ZERO_OFF);
-  _MM_SET_DENORMALS_ZERO_MODE(_MM_DENORMALS_ZERO_OFF);
-  return true;
-#elif defined(TESSALOOM_HAS_FPCR)
-  WriteFpcr(ReadFpcr() & ~kFpcrFlushToZero);
-  return true;
-#else
-  return false;
-#endif
-}
+bool KeepSubnormals();
+
+// The calling thread's whole floating-point control register (MXCSR, FPCR),
+// rounding and exception masks included; 0 where there is none.
+std::uint64_t ReadFloatMode();
+void WriteFloatMode(std::uint64_t mode);
 
 // Restores the thread's floating-point mode when it goes out of scope.
 class FloatModeScope {
  public:
-#if defined(TESSALOOM_HAS_MXCSR)
-  FloatModeScope() : saved_(_mm_getcsr()) {}
-  ~FloatModeScope() { _mm_setcsr(saved_); }
-
- private:
-  unsigned saved_;
-#elif defined(TESSALOOM_HAS_FPCR)
-  FloatModeScope() : saved_(ReadFpcr()) {}
-  ~FloatModeScope() { WriteFpcr(saved_); }
+  FloatModeScope() : saved_(ReadFloatMode()) {}
+  ~FloatModeScope() { WriteFloatMode(saved_); }
+  FloatModeScope(const FloatModeScope&) = delete;
+  FloatModeScope& operator=(const FloatModeScope&) = delete;
 
  private:
   std::uint64_t saved_;
-#else
-  FloatModeScope() {}  // nothing to save
-#endif
 };
