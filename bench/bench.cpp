@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "app/draw_field.h"
-#include "app/float_mode.h"
 #include "framework/CCanvas.h"
 #include "framework/CInput.h"
 #include "simulation/field.h"
+#include "simulation/float_mode.h"
 #include "simulation/step.h"
 #include "support/hobby_step.h"
 

@@ -27,8 +27,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/float_mode.h"
 #include "simulation/field.h"
+#include "simulation/float_mode.h"
 #include "simulation/step.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "app/draw_field.h"
-#include "app/float_mode.h"
 #include "framework/CCanvas.h"
 #include "simulation/field.h"
+#include "simulation/float_mode.h"
 #include "simulation/step.h"
 
 namespace {

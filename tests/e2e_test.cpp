@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "app/draw_field.h"
-#include "app/float_mode.h"
 #include "simulation/field.h"
+#include "simulation/float_mode.h"
 #include "simulation/step.h"
 #include "support/app_window.h"
 #include "support/child_process.h"

@@ -6,10 +6,10 @@
 #include <cstdlib>
 
 #include "app/draw_field.h"
-#include "app/float_mode.h"
 #include "framework/CCanvas.h"
 #include "framework/CInput.h"
 #include "simulation/field.h"
+#include "simulation/float_mode.h"
 #include "support/saved_environment.h"
 #include "support/saved_state.h"
 #include "support/sdl_spy.h"

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/float_mode.h"
 #include "simulation/field.h"
+#include "simulation/float_mode.h"
 #include "simulation/step.h"
 #include "support/saved_state.h"
 #include "support/seeded_field.h"

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "app/float_mode.h"
 #include "simulation/field.h"
+#include "simulation/float_mode.h"
 #include "simulation/step.h"
 #include "support/fixed_field.h"
 #include "support/saved_state.h"

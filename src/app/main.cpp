@@ -8,11 +8,11 @@
 
 #include "app/console.h"
 #include "app/draw_field.h"
-#include "app/float_mode.h"
 #include "app/frame_loop.h"
 #include "framework/CCanvas.h"
 #include "framework/CInput.h"
 #include "simulation/field.h"
+#include "simulation/float_mode.h"
 #include "simulation/step.h"
 
 namespace {
