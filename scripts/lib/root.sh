@@ -1,6 +1,6 @@
 # Fresh minimal roots of a Debian release (debootstrap's minbase), for the
-# checks that build or install in one: scripts/distro-check and
-# scripts/release-check. Sourced, after the caller has set:
+# checks that build or install in one: .ci/distro-check and
+# .ci/release-check. Sourced, after the caller has set:
 #   work    its own folder: the root is $work/root (these set root)
 #   suite   the release's codename
 #   mirror  the Debian mirror
