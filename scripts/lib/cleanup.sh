@@ -1,3 +1,4 @@
+# shellcheck shell=sh
 # Sourced by the scripts that make something temporary, or need root.
 #
 # on_exit 'COMMANDS' runs COMMANDS once as the script ends, however it ends:
@@ -5,9 +6,16 @@
 # SIGTERM or SIGHUP, which then end the script with 128 + the signal's
 # number, as a shell does. (Without this, dash runs no EXIT trap when a
 # signal ends it, and an INT or TERM trap alone lets the script carry on.)
-# The shell takes a signal once its current command has ended; Ctrl-C ends
-# that command too. A subshell, $(...) included, runs none of this, so make
-# temporaries in the script itself.
+# First every process the script started and is still running is ended,
+# those in process groups of their own too (timeout makes one, which Ctrl-C
+# does not reach), so that nothing it started outlives it. A subshell,
+# $(...) included, runs none of this, so make temporaries in the script
+# itself.
+#
+# The shell takes a signal once its current command has ended: run_job
+# COMMAND... runs a long command so that a signal is taken at once (the
+# script waits for it in `wait`, which a signal interrupts); its standard
+# input is /dev/null.
 #
 # as_root COMMAND... runs COMMAND as root: directly when root, else through
 # sudo. need_root stops with a message when neither is possible, so a
@@ -17,8 +25,43 @@ cleanup_commands=""
 on_exit() {
   cleanup_commands=$1
 }
+# The running processes below this script's, by their parents in /proc,
+# but for the one that lists them ($(...) here) and its own.
+descendants() {
+  grep -s -h -E '^P?Pid:' /proc/[0-9]*/status | awk -v top=$$ '
+    /^Pid:/ { pid = $2 } /^PPid:/ { parent[pid] = $2 }
+    END {
+      while ((getline line < "/proc/self/status") > 0) {
+        split(line, field)
+        if (field[1] == "Pid:") self = field[2]
+        if (field[1] == "PPid:") up = field[2]
+      }
+      lister = (up == top) ? self : up
+      below[top] = 1
+      do {
+        more = 0
+        for (pid in parent)
+          if (!(pid in below) && pid != lister && (parent[pid] in below)) { below[pid] = 1; more = 1 }
+      } while (more)
+      for (pid in below) if (pid != top) print pid
+    }'
+}
+end_descendants() {
+  pids=$(descendants)
+  [ -n "$pids" ] || return 0
+  # shellcheck disable=SC2086
+  kill -TERM $pids 2>/dev/null
+  tries=0
+  while [ $tries -lt 50 ] && [ -n "$(descendants)" ]; do
+    tries=$((tries + 1))
+    sleep 0.1
+  done
+  # shellcheck disable=SC2046
+  kill -KILL $(descendants) 2>/dev/null
+}
 cleanup_run() {
   set +e
+  end_descendants
   cleanup_pending=$cleanup_commands
   cleanup_commands=""
   [ -z "$cleanup_pending" ] || eval "$cleanup_pending"
@@ -29,10 +72,16 @@ cleanup_on_signal() {
   cleanup_run
   exit $((128 + $1))
 }
+cleanup_status=0
 trap 'cleanup_status=$?; trap - EXIT; cleanup_run; exit $cleanup_status' EXIT
 trap 'cleanup_on_signal 1' HUP
 trap 'cleanup_on_signal 2' INT
 trap 'cleanup_on_signal 15' TERM
+
+run_job() {
+  "$@" </dev/null &
+  wait $!
+}
 
 need_root() {
   [ "$(id -u)" -eq 0 ] || command -v sudo >/dev/null 2>&1 && return 0

@@ -1,3 +1,4 @@
+# shellcheck shell=sh
 # Debian's tools, whatever the environment has first (a python3 of pyenv's,
 # an emsdk, a node or compiler of its own, flags for them): sourced by
 # what builds a download or a library in one (scripts/release,
