@@ -103,6 +103,24 @@ class Fixture(unittest.TestCase):
                 found.append(out.decode().strip())
             self.assertEqual(found, [version, str(calendar.timegm(time + (0, 0, 0)))])
 
+    def test_the_part_for_packagers_is_left_out_of_the_metainfo_alone(self):
+        note = "A note for those who build it"
+        self.assertNotIn(note, self.output("metainfo"))
+        self.assertIn(note, self.output("notes"))
+        self.assertIn(note, self.output("debian", "--maintainer", MAINTAINER))
+        # A release with nothing else to say has no description at all,
+        # rather than an empty one.
+        changelog = os.path.join(self.folder, "CHANGELOG.md")
+        with open(changelog, "w") as f:
+            f.write(BASE.replace("- The first.",
+                                 "### For packagers and builders\n\n- Only for them."))
+        with open(self.cmakelists, "w") as f:
+            f.write("project(Tessaloom VERSION 1.1.0)\n")
+        status, out, err = run(changelog, self.cmakelists, "metainfo")
+        self.assertEqual((status, err), (0, ""))
+        self.assertIn("<li>A fix.</li>", out)
+        self.assertTrue(out.endswith('    <release version="1.0.0" date="2027-01-01"/>\n'), out)
+
     def test_metainfo_is_valid_appstream(self):
         releases = self.output("metainfo")
         ElementTree.fromstring("<releases>%s</releases>" % releases)
@@ -167,6 +185,12 @@ REFUSED = [
      "a heading before the first release"),
     ("unknown kind of change", ("### Fixed", "### Fixes"), "CHANGELOG.md", 5,
      "only the kinds of change are headings"),
+    ("a kind of change after the part for packagers",
+     ("### Fixed", "### For packagers and builders\n\n- A note.\n\n### Fixed"),
+     "CHANGELOG.md", 9, "### For packagers and builders comes last"),
+    ("the part for packagers with nothing under it",
+     ("- The first.", "- The first.\n\n### For packagers and builders"),
+     "CHANGELOG.md", 13, "### For packagers and builders has nothing under it"),
     ("deeper heading", ("- A fix.", "- A fix.\n\n#### Details"), "CHANGELOG.md", 9,
      "only the kinds of change are headings"),
     ("kind of change with nothing under it", ("### Fixed", "### Added\n\n### Fixed"),

@@ -28,7 +28,9 @@ var Module = {
   onAbort: function (what) {
     if (!noWasm && !fromFile)
       showStatus('Tessaloom could not start: its program did not load (' + what +
-                 '). Reload the page to try again.');
+                 '). Reload the page to try again. If the server lacks a ' +
+                 'file of the page, or its security policy forbids ' +
+                 "WebAssembly ('wasm-unsafe-eval'), a reload will not help.");
   },
   preRun: [function () {
     // A browser without WebGL (turned off, or no GPU) has only SDL's
