@@ -76,12 +76,16 @@ debian_sources() { # suite [frozen]
 # has them) where wanted. Bases of one name take turns.
 # Raise with any change to the way a base is made.
 debian_base_recipe=b1
-debian_base() { # name suite packages...
+debian_base() ( # name suite packages...
   base_name=$1 base_suite=$2
   shift 2
   base_dir=$tessaloom_cache/debian
   mkdir -p "$base_dir"
   base_work=$(mktemp -d "$base_dir/.base.XXXXXX")
+  # (A subshell: its clean-up is its own, however it ends.)
+  trap 'rm -rf "$base_work" "${base_tarball:-$base_work}.tmp"' EXIT
+  trap 'exit 130' INT
+  trap 'exit 143' TERM
   base_frozen_arg=""
   [ "${base_frozen:-no}" = yes ] && base_frozen_arg=frozen
   debian_sources "$base_suite" $base_frozen_arg >"$base_work/sources.list"
@@ -92,53 +96,50 @@ debian_base() { # name suite packages...
     cat "$base_work/sources.list"
     while read -r _ uri suite _; do
       /usr/lib/apt/apt-helper download-file "$uri/dists/$suite/InRelease" "$base_work/InRelease" \
-        >/dev/null 2>&1 || { echo "$0: could not reach $uri/dists/$suite/InRelease" >&2; rm -rf "$base_work"; return 1; }
+        >/dev/null 2>&1 || { echo "$0: could not reach $uri/dists/$suite/InRelease" >&2; exit 1; }
       sed -n '/^Date:/p; /^-----BEGIN PGP SIGNATURE/q' "$base_work/InRelease"
       sha256sum <"$base_work/InRelease"
     done <"$base_work/sources.list"
   } >"$base_work/key"
   base_key=$(sha256sum <"$base_work/key" | cut -c1-16)
   base_tarball=$base_dir/$base_name-$base_suite-$base_key.tar
-  (
-    flock 9
-    if [ ! -f "$base_tarball" ]; then
-      echo "== a base of $base_suite ($base_name): making it, from $(date +%T)" >&2
-      base_include=$(echo "$@" | tr ' ' ',')
-      echo 'Acquire::Retries "3";' >"$base_work/apt.conf"
-      if debian_is_rolling "$base_suite"; then
-        echo 'Acquire::Check-Valid-Until "false";' >>"$base_work/apt.conf"
-      fi
-      # The optional packages, where the suite has every one of them.
-      cat >"$base_work/optional" <<EOF
+  exec 9>"$base_dir/$base_name-$base_suite.lock"
+  flock 9
+  if [ ! -f "$base_tarball" ]; then
+    echo "== a base of $base_suite ($base_name): making it, from $(date +%T)" >&2
+    base_include=$(echo "$@" | tr ' ' ',')
+    echo 'Acquire::Retries "3";' >"$base_work/apt.conf"
+    if debian_is_rolling "$base_suite"; then
+      echo 'Acquire::Check-Valid-Until "false";' >>"$base_work/apt.conf"
+    fi
+    # The optional packages, where the suite has every one of them.
+    cat >"$base_work/optional" <<EOF
 for package in ${base_optional:-}; do
   chroot "\$1" apt-cache show "\$package" >/dev/null 2>&1 || exit 0
 done
 chroot "\$1" apt-get install -y -q --no-install-recommends ${base_optional:-}
 EOF
-      # dpkg's unsafe I/O stays on in the roots made from it: they are
-      # thrown away, so a crash needs no file synced to disk.
-      if ! mmdebstrap --mode=root --variant=minbase --format=tar \
-          --dpkgopt=force-unsafe-io --aptopt="$base_work/apt.conf" \
-          ${base_optional:+--customize-hook="sh $base_work/optional \"\$1\""} \
-          ${base_architectures:+--architectures="$base_architectures"} \
-          ${base_include:+--include="$base_include"} \
-          "$base_suite" "$base_tarball.tmp" "$base_work/sources.list" >"$base_work/log" 2>&1; then
-        tail -n 20 "$base_work/log" >&2
-        echo "$0: could not make a base of $base_suite from $debian_mirror" >&2
-        rm -f "$base_tarball.tmp"
-        exit 1
-      fi
-      mv "$base_tarball.tmp" "$base_tarball"
-      # The older bases of this name and suite are of an earlier archive.
-      for old in "$base_dir/$base_name-$base_suite"-*.tar; do
-        [ "$old" = "$base_tarball" ] || rm -f "$old"
-      done
-      echo "== a base of $base_suite ($base_name): made, at $(date +%T)" >&2
+    # dpkg's unsafe I/O stays on in the roots made from it: they are
+    # thrown away, so a crash needs no file synced to disk.
+    if ! mmdebstrap --mode=root --variant=minbase --format=tar \
+        --dpkgopt=force-unsafe-io --aptopt="$base_work/apt.conf" \
+        ${base_optional:+--customize-hook="sh $base_work/optional \"\$1\""} \
+        ${base_architectures:+--architectures="$base_architectures"} \
+        ${base_include:+--include="$base_include"} \
+        "$base_suite" "$base_tarball.tmp" "$base_work/sources.list" >"$base_work/log" 2>&1; then
+      tail -n 20 "$base_work/log" >&2
+      echo "$0: could not make a base of $base_suite from $debian_mirror" >&2
+      exit 1
     fi
-  ) 9>"$base_dir/$base_name-$base_suite.lock" || { rm -rf "$base_work"; return 1; }
-  rm -rf "$base_work"
+    mv "$base_tarball.tmp" "$base_tarball"
+    # The older bases of this name and suite are of an earlier archive.
+    for old in "$base_dir/$base_name-$base_suite"-*.tar; do
+      [ "$old" = "$base_tarball" ] || rm -f "$old"
+    done
+    echo "== a base of $base_suite ($base_name): made, at $(date +%T)" >&2
+  fi
   echo "$base_tarball"
-}
+)
 
 # Unpacks a base into DIR, a new root.
 root_new() { # dir tarball
