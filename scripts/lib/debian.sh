@@ -120,13 +120,16 @@ done
 chroot "\$1" apt-get install -y -q --no-install-recommends ${base_optional:-}
 EOF
     # dpkg's unsafe I/O stays on in the roots made from it: they are
-    # thrown away, so a crash needs no file synced to disk.
-    if ! mmdebstrap --mode=root --variant=minbase --format=tar \
-        --dpkgopt=force-unsafe-io --aptopt="$base_work/apt.conf" \
-        ${base_optional:+--customize-hook="sh $base_work/optional \"\$1\""} \
-        ${base_architectures:+--architectures="$base_architectures"} \
-        ${base_include:+--include="$base_include"} \
-        "$base_suite" "$base_tarball.tmp" "$base_work/sources.list" >"$base_work/log" 2>&1; then
+    # thrown away, so a crash needs no file synced to disk. Its mounts and
+    # processes in namespaces of their own, so that they end with it, and
+    # its temporary folder in ours.
+    if ! TMPDIR=$base_work unshare --mount --propagation private --pid --fork --kill-child \
+        mmdebstrap --mode=root --variant=minbase --format=tar \
+          --dpkgopt=force-unsafe-io --aptopt="$base_work/apt.conf" \
+          ${base_optional:+--customize-hook="sh $base_work/optional \"\$1\""} \
+          ${base_architectures:+--architectures="$base_architectures"} \
+          ${base_include:+--include="$base_include"} \
+          "$base_suite" "$base_tarball.tmp" "$base_work/sources.list" >"$base_work/log" 2>&1; then
       tail -n 20 "$base_work/log" >&2
       echo "$0: could not make a base of $base_suite from $debian_mirror" >&2
       exit 1
