@@ -167,7 +167,10 @@ root_remove() { # dir
 # cache there; the command starts in root_dir where the root has it (else
 # in /), with SOURCE_DATE_EPOCH where it is set. In mount and
 # PID namespaces of their own: the mounts end with the command, and so does
-# whatever it started, however it ends (unshare --kill-child). From inside
+# whatever it started, however it ends (unshare --kill-child); a shell is
+# the namespace's first process (its init), not the command, which some
+# programs cannot be (Debian testing's timeout ends there at once, with
+# status 125). From inside
 # another root "/" is no mount point and cannot be made private, so the
 # root is bound onto itself and made private first.
 root_run() { # root command...
@@ -190,6 +193,6 @@ root_run() { # root command...
     exec chroot "$root" /usr/bin/env -i HOME=/root TERM=dumb LANG=C.UTF-8 \
       PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
       DEBIAN_FRONTEND=noninteractive ${SOURCE_DATE_EPOCH:+"SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH"} \
-      sh -c "cd \"\$0\" 2>/dev/null || cd /; exec \"\$@\"" "$dir" "$@"
+      sh -c "cd \"\$0\" 2>/dev/null || cd /; \"\$@\"" "$dir" "$@"
   ' root_run "$run_root" "${root_binds:-}" "${root_apt_cache:-}" "${root_dir:-/}" "$@"
 }
