@@ -165,14 +165,14 @@ root_remove() { # dir
 # a proc and sys of its own, an empty /tmp, and the folders root_binds
 # names bound at their own paths; root_apt_cache, if set, is apt's package
 # cache there; the command starts in root_dir where the root has it (else
-# in /), with SOURCE_DATE_EPOCH where it is set. In mount and
-# PID namespaces of their own: the mounts end with the command, and so does
-# whatever it started, however it ends (unshare --kill-child); a shell is
-# the namespace's first process (its init), not the command, which some
-# programs cannot be (Debian testing's timeout ends there at once, with
-# status 125). From inside
-# another root "/" is no mount point and cannot be made private, so the
-# root is bound onto itself and made private first.
+# in /), with SOURCE_DATE_EPOCH where it is set. In mount and PID
+# namespaces of their own: the mounts end with the command, and so does
+# whatever it started, however it ends (unshare --kill-child). The
+# namespace's first process is a shell that waits for the command: some
+# programs cannot be that process (Debian testing's timeout ends at once
+# there, with status 125). From inside another root "/" is no mount point
+# and cannot be made private, so the root is bound onto itself and made
+# private first.
 root_run() { # root command...
   run_root=$1
   shift
