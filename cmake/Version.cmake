@@ -1,18 +1,18 @@
-# The release that this version is. scripts/lib/changelog is the one reader of
+# The release that this version is. scripts/lib/changelog.py is the one reader of
 # CHANGELOG.md and of the version in project(): it refuses a changelog it
 # cannot read, or one without a section for this version as its newest, and
 # configure stops with its message (file:line: what is wrong).
 find_package(Python3 3.7 COMPONENTS Interpreter)
 if(NOT Python3_Interpreter_FOUND)
   message(FATAL_ERROR "Python 3.7 or newer reads CHANGELOG.md for the build "
-    "(scripts/lib/changelog): install it (scripts/install-deps run does)")
+    "(scripts/lib/changelog.py): install it (scripts/install-deps run does)")
 endif()
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-  ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/scripts/lib/changelog)
+  ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/scripts/lib/changelog.py)
 
-# tessaloom_changelog(OUT ARGS...): what scripts/lib/changelog ARGS prints.
+# tessaloom_changelog(OUT ARGS...): what scripts/lib/changelog.py ARGS prints.
 function(tessaloom_changelog out)
-  execute_process(COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/scripts/lib/changelog ${ARGN}
+  execute_process(COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/scripts/lib/changelog.py ${ARGN}
     RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE error)
   if(NOT result EQUAL 0)
     string(STRIP "${error}" error)
@@ -33,7 +33,7 @@ tessaloom_changelog(TESSALOOM_VERSION version ${TESSALOOM_CHANGELOG_LOCAL})
 string(STRIP "${TESSALOOM_VERSION}" TESSALOOM_VERSION)
 # project() is read by the script too; the two must agree.
 if(NOT TESSALOOM_VERSION MATCHES "^${PROJECT_VERSION}(\\+local)?$")
-  message(FATAL_ERROR "scripts/lib/changelog reads version ${TESSALOOM_VERSION} in "
+  message(FATAL_ERROR "scripts/lib/changelog.py reads version ${TESSALOOM_VERSION} in "
     "CMakeLists.txt, but project() says ${PROJECT_VERSION}")
 endif()
 # TESSALOOM_RELEASE_DATE: YYYY-MM-DD.

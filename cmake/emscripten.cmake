@@ -1,5 +1,5 @@
 # Building the page with emscripten: an emsdk's (EMSDK), the one em-config
-# names, or Debian's. SDL2 comes from scripts/lib/sdl2 web, in its cache, or
+# names, or Debian's. SDL2 comes from scripts/lib/sdl2.sh web, in its cache, or
 # from TESSALOOM_SDL2_PREFIX; it is named by SDL2_DIR, since a prefix path
 # would find emscripten's own stub config first.
 if(DEFINED ENV{EMSDK} AND EXISTS "$ENV{EMSDK}/upstream/emscripten/cmake")

@@ -1,6 +1,6 @@
 # Cross-building for 64-bit Windows with Debian's MinGW-w64 compilers. The
 # -posix ones: the -win32 thread model has no std::thread. SDL2 comes from
-# scripts/lib/sdl2 windows, in its cache, or from TESSALOOM_SDL2_PREFIX; its
+# scripts/lib/sdl2.sh windows, in its cache, or from TESSALOOM_SDL2_PREFIX; its
 # prefix must be on the find root path, for CMAKE_PREFIX_PATH alone is
 # ignored when packages are found in the root path only. Tests run under
 # Wine.

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""scripts/lib/changelog, the one reader of CHANGELOG.md: what it makes of
+"""scripts/lib/changelog.py, the one reader of CHANGELOG.md: what it makes of
 tests/changelog/CHANGELOG.md (brackets, code spans, links, nested lists,
 two releases on one day, [Unreleased]) against the files beside it, and the
 changelogs it must refuse, each naming its line.

@@ -1,9 +1,9 @@
-# Every place that names the releases agrees with scripts/lib/changelog, the one
+# Every place that names the releases agrees with scripts/lib/changelog.py, the one
 # reader of CHANGELOG.md and of project(VERSION): what the build made of the
 # metainfo (every release, with its date), the manual page, the Debian
 # changelog (every release, each dated on its day) and CPack's package
 # version.
-# cmake -DPYTHON=... -DSCRIPT=<scripts/lib/changelog> -DVERSION=<PROJECT_VERSION>
+# cmake -DPYTHON=... -DSCRIPT=<scripts/lib/changelog.py> -DVERSION=<PROJECT_VERSION>
 #       -DGENERATED=<build>/data -DMETAINFO=<file>
 #       -DCPACK_CONFIG=<build>/CPackConfig.cmake -P version_check.cmake
 set(problems "")
@@ -17,12 +17,12 @@ function(changelog out)
   execute_process(COMMAND ${PYTHON} ${SCRIPT} ${ARGN} RESULT_VARIABLE result
     OUTPUT_VARIABLE output ERROR_VARIABLE error OUTPUT_STRIP_TRAILING_WHITESPACE)
   if(NOT result EQUAL 0)
-    message(FATAL_ERROR "scripts/lib/changelog ${ARGN}: ${error}")
+    message(FATAL_ERROR "scripts/lib/changelog.py ${ARGN}: ${error}")
   endif()
   set(${out} "${output}" PARENT_SCOPE)
 endfunction()
 changelog(version version)
-expect("the version scripts/lib/changelog reads" "${version}" "${VERSION}")
+expect("the version scripts/lib/changelog.py reads" "${version}" "${VERSION}")
 changelog(date date)
 changelog(releases releases)
 string(REPLACE "\n" ";" releases "${releases}")

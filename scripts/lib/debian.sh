@@ -1,7 +1,7 @@
 # shellcheck shell=sh
 # Debian releases and throwaway roots of them, for the checks that build or
 # install in one (.ci/distro-check, .ci/archive-check, .ci/release-check)
-# and for the archive's build root (scripts/lib/archive-root). Sourced.
+# and for the archive's build root (scripts/lib/archive-root.sh). Sourced.
 #
 # A root starts from a base: a minimal root of the release made once with
 # mmdebstrap (apt's own downloads, dpkg without its syncs) into a tarball

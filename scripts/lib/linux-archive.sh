@@ -1,9 +1,9 @@
 #!/bin/sh
 # Builds the portable Linux archive, tessaloom-<version>-linux-<arch>.tar.gz,
 # for the desktop Linux systems that the Debian packages do not serve. The
-# program and SDL2 are built in the Debian 11 root of scripts/lib/archive-root,
+# program and SDL2 are built in the Debian 11 root of scripts/lib/archive-root.sh,
 # so they ask for glibc 2.31 at most, with libstdc++ and libgcc linked in;
-# SDL2 (scripts/lib/sdl2 linux-<arch>) sits in lib/, found through the
+# SDL2 (scripts/lib/sdl2.sh linux-<arch>) sits in lib/, found through the
 # program's RPATH ($ORIGIN/lib), and loads X11, Wayland, EGL and GL at run
 # time. The archive's one folder, tessaloom/, holds:
 #   tessaloom                 the program
@@ -13,7 +13,7 @@
 #   share/                    the desktop entry, icons and metainfo
 # Reproducible like the other downloads: every time SOURCE_DATE_EPOCH (the
 # commit's time without it), entries sorted, owner 0/0, gzip -n.
-# Usage: scripts/lib/linux-archive x86_64|aarch64 BUILD-DIR OUT-DIR [--local-build]
+# Usage: scripts/lib/linux-archive.sh x86_64|aarch64 BUILD-DIR OUT-DIR [--local-build]
 # BUILD-DIR must be inside this tree (the root sees the tree alone); the
 # archive's path is printed. Needs root (the build root).
 set -eu
@@ -44,8 +44,8 @@ fi
 export SOURCE_DATE_EPOCH
 umask 022
 
-in_root="scripts/lib/archive-root run"
-sdl2=$(scripts/lib/sdl2 "linux-$arch")
+in_root="scripts/lib/archive-root.sh run"
+sdl2=$(scripts/lib/sdl2.sh "linux-$arch")
 log=$build/build.log
 : >"$log"
 quietly() {

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Makes the desktop icons from the program's own picture, the README's
-# screenshot (scripts/lib/screenshot makes it): one PNG per usual size, the web
+# screenshot (scripts/lib/screenshot.sh makes it): one PNG per usual size, the web
 # app's icons, and the Windows program's icon file with the sizes Explorer
 # shows.
 set -eu

@@ -3,10 +3,10 @@
 # its own: docs/tessaloom.webp, the pattern's first seconds (animated, a
 # frame every tenth of a second), and with --still docs/screenshot.png too,
 # the pattern after it has grown for a while (the metainfo's screenshot,
-# and the icons' source: scripts/lib/icon). Some random layouts of the seeds die
+# and the icons' source: scripts/lib/icon.sh). Some random layouts of the seeds die
 # out within seconds; such a run is thrown away and the program started
 # again, with a new seed.
-# Usage: scripts/lib/screenshot [--still] [seconds]   (default: 8)
+# Usage: scripts/lib/screenshot.sh [--still] [seconds]   (default: 8)
 set -eu
 cd "$(dirname "$0")/../.."
 . scripts/lib/cleanup.sh

@@ -5,11 +5,11 @@
 # and the X11, Wayland and EGL headers, for amd64 and, by multiarch,
 # arm64) and reused; the packages it holds are listed in its packages
 # file, which BUILDINFO quotes.
-# Usage: scripts/lib/archive-root path           make it if need be; print it
-#        scripts/lib/archive-root revision       its suite and revision, for the
+# Usage: scripts/lib/archive-root.sh path           make it if need be; print it
+#        scripts/lib/archive-root.sh revision       its suite and revision, for the
 #                                            keys of what is built in it
-#        scripts/lib/archive-root versions       the compilers and C library in it
-#        scripts/lib/archive-root run COMMAND... run COMMAND in it, as root, in the
+#        scripts/lib/archive-root.sh versions       the compilers and C library in it
+#        scripts/lib/archive-root.sh run COMMAND... run COMMAND in it, as root, in the
 #                                            current folder, with this tree and
 #                                            the cache at their own paths
 # Needs root (mmdebstrap, chroot, mount). TESSALOOM_MIRROR names another

@@ -8,8 +8,8 @@
 # path resolved through its links), or "not from a Debian package". A
 # program that is missing stops it, naming the program, before it prints
 # anything.
-# Usage: scripts/lib/toolchain SDL2-WINDOWS-PREFIX SDL2-WEB-PREFIX
-# (the prefixes that scripts/lib/sdl2 prints).
+# Usage: scripts/lib/toolchain.sh SDL2-WINDOWS-PREFIX SDL2-WEB-PREFIX
+# (the prefixes that scripts/lib/sdl2.sh prints).
 set -eu
 . "$(dirname "$0")/debian-tools.sh"
 [ $# -eq 2 ] || { echo "usage: $0 SDL2-WINDOWS-PREFIX SDL2-WEB-PREFIX" >&2; exit 2; }
@@ -41,7 +41,7 @@ tool() { # label program version-option [sed-script]
 }
 for prefix in "$1" "$2"; do
   if [ ! -f "$prefix/source-version" ]; then
-    echo "$0: $prefix is not an SDL2 built by scripts/lib/sdl2" >&2
+    echo "$0: $prefix is not an SDL2 built by scripts/lib/sdl2.sh" >&2
     exit 1
   fi
 done

@@ -2,7 +2,7 @@
 """Writes a zip of a folder's files that depends on nothing but their
 names and contents: entries in sorted order, every time SOURCE_DATE_EPOCH
 (1980-01-01 without it), permissions 0644 (0755 for .exe and .dll), no
-owner, no extra fields. Usage: scripts/lib/zip-normalised FOLDER ZIP
+owner, no extra fields. Usage: scripts/lib/zip-normalised.py FOLDER ZIP
 The folder's own name is the top folder inside the zip."""
 import os
 import sys

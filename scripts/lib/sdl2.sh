@@ -9,9 +9,9 @@
 # source-version file names the source package it was built from, and its
 # include/SDL2/SDL_config.h is how the build was configured (what
 # .ci/release-check compares with a cold build's).
-# Usage: scripts/lib/sdl2 [--prefix] windows|web|linux-x86_64|linux-aarch64
+# Usage: scripts/lib/sdl2.sh [--prefix] windows|web|linux-x86_64|linux-aarch64
 # The linux targets are the portable archive's SDL2, configured and built
-# inside the Debian 11 root of scripts/lib/archive-root (glibc 2.31), with every
+# inside the Debian 11 root of scripts/lib/archive-root.sh (glibc 2.31), with every
 # part of the system it reaches loaded at run time.
 #   --prefix  prints the prefix only, whether it is built or not (the one
 #             place that names it: cmake/sdl2-cache.cmake asks here).
@@ -70,8 +70,8 @@ linux_archive_sdl2_options() {
 in_root=""
 case "$target" in
   linux-*)
-    in_root="$here/scripts/lib/archive-root run"
-    recipe=$recipe-$linux_archive_recipe-$("$here/scripts/lib/archive-root" revision) ;;
+    in_root="$here/scripts/lib/archive-root.sh run"
+    recipe=$recipe-$linux_archive_recipe-$("$here/scripts/lib/archive-root.sh" revision) ;;
 esac
 cache=${TESSALOOM_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tessaloom}
 prefix=$cache/sdl2-$key-$target-$recipe
