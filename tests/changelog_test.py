@@ -15,7 +15,7 @@ import xml.etree.ElementTree as ElementTree
 
 TESTS = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(TESTS)
-SCRIPT = os.path.join(ROOT, "scripts", "lib", "changelog")
+SCRIPT = os.path.join(ROOT, "scripts", "lib", "changelog.py")
 FIXTURES = os.path.join(TESTS, "changelog")
 MAINTAINER = "A Maintainer <a@example.org>"
 

@@ -242,7 +242,7 @@ class Links(unittest.TestCase):
 
 class SoftwareCentreNotes(unittest.TestCase):
     def test_notes_from_1_1_0_on_are_in_users_words(self):
-        done = subprocess.run([sys.executable, os.path.join(ROOT, "scripts", "lib", "changelog"),
+        done = subprocess.run([sys.executable, os.path.join(ROOT, "scripts", "lib", "changelog.py"),
                                "metainfo"], stdout=subprocess.PIPE, check=True, timeout=60)
         releases = ElementTree.fromstring(b"<releases>" + done.stdout + b"</releases>")
         words = re.compile(r"\bBUILDINFO\b|\bCI\b|\btest(s|ed|ing)?\b", re.I)
