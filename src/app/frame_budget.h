@@ -5,13 +5,15 @@
 // The display's interval is a low quantile of the last two seconds or so of
 // intervals, so dropped frames, and the loop's own late ones, do not pass
 // for a slower display (nor, over the first few frames, anything slower
-// than 60 Hz). An interval well under the measured one can only come from
-// a faster display (the schedule's short frames find it out): the record
-// starts again from it. The loop may use most of it, but a real compositor
-// needs some of the frame too: when a frame comes late, the share backs off at
+// than 60 Hz). The loop may use most of it, but a real compositor needs
+// some of the frame too: when a frame comes late, the share backs off at
 // once and climbs back while frames are on time. A frame late near the
 // ceiling puts the ceiling just under that share, and it lifts only slowly,
 // so the loop settles just below the most it can take.
+//
+// An interval well under the measured one can only come from a faster
+// display (the schedule's short frames let it show): the record of
+// intervals starts again from it.
 #pragma once
 
 class FrameBudget {
