@@ -80,6 +80,37 @@ TEST(FrameBudget, ADisplayThatRunsSlowerForLongIsTakenAsItIs) {
   EXPECT_DOUBLE_EQ(budget.Share(), FrameBudget::kShare);
 }
 
+TEST(FrameBudget, AFasterDisplayIsTakenAtItsFirstInterval) {
+  // Frames that came at a slower rate for long, then one at the display's
+  // faster rate (after a frame short enough to let it show): no dropped or
+  // late frame comes early, so the budget follows it at once.
+  struct Case {
+    const char* what;
+    double fromMs, toMs;
+  };
+  const Case cases[] = {
+      {"60 to 120 Hz", k60Hz, 1000.0 / 120},
+      {"60 to 144 Hz", k60Hz, 1000.0 / 144},
+      {"30 to 60 Hz", 2 * k60Hz, k60Hz},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FrameBudget budget;
+    Feed(budget, c.fromMs, 128);
+    const int late = budget.LateFrames();
+    budget.OnFrame(c.toMs);
+    EXPECT_DOUBLE_EQ(budget.IntervalMs(), c.toMs);
+    EXPECT_EQ(budget.LateFrames(), late);
+    Feed(budget, c.toMs, 200);
+    EXPECT_DOUBLE_EQ(budget.IntervalMs(), c.toMs);
+  }
+  // A frame merely early (a timer's jitter) is not a faster display.
+  FrameBudget budget;
+  Feed(budget, k60Hz, 128);
+  budget.OnFrame(12);
+  EXPECT_DOUBLE_EQ(budget.IntervalMs(), k60Hz);
+}
+
 TEST(FrameBudget, FramesLateFromTheStartAreLateToo) {
   // The loop's first frames already overrun a 60 Hz display: the budget
   // backs off rather than taking 30 Hz for the display's rate.

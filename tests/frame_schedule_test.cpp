@@ -132,22 +132,37 @@ TEST_F(FrameScheduleTest, StepsFillTheFramesBudgetAndLeaveRoomForTheLastPass) {
   }
 }
 
-// Fails today, and is left off until the loop is mended: the first frame,
-// before any pass has been timed, fills the assumed 60 Hz budget, so on a
-// 120 Hz display every frame spans two refreshes, and the budget never sees
-// an interval shorter than 60 Hz's. Run it with
-// --gtest_also_run_disabled_tests.
-TEST_F(FrameScheduleTest, DISABLED_AFasterDisplayKeepsItsRate) {
-  const double k120Hz = 1000.0 / 120;
-  Frames(1000, k120Hz);
-  // Deadline 7.5 ms: 4 passes of 1 ms, then the closing one.
-  EXPECT_EQ(frame_.size(), 2 * 5 + 1u) << frame_;
-  EXPECT_DOUBLE_EQ(Counter(FrameSchedule::kShare), FrameBudget::kShare);
+TEST_F(FrameScheduleTest, AFasterDisplayKeepsItsRate) {
+  // A frame that filled a 60 Hz budget would span two refreshes of these,
+  // and the budget would never see their own interval.
+  struct Case {
+    const char* what;
+    double intervalMs;
+    size_t steps;  // per frame, settled
+  };
+  const Case cases[] = {
+      // Deadline 7.5 ms: 4 passes of 1 ms, then the closing one.
+      {"120 Hz", 1000.0 / 120, 5},
+      // Deadline 6.25 ms: 3 passes, then the closing one.
+      {"144 Hz", 1000.0 / 144, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Reset();
+    Frames(1000, c.intervalMs);
+    EXPECT_EQ(frame_.size(), 2 * c.steps + 1) << frame_;
+    EXPECT_DOUBLE_EQ(Counter(FrameSchedule::kShare), FrameBudget::kShare);
+    // A frame at every refresh: the display's own rate.
+    const long refresh = refresh_;
+    Frames(100, c.intervalMs);
+    EXPECT_EQ(refresh_ - refresh, 100);
+    EXPECT_EQ(Counter(FrameSchedule::kIrregularFrames), 0);
+  }
 }
 
 TEST_F(FrameScheduleTest, FramesThatFitTheirBudgetAreNotLate) {
-  // The first frames overrun while the loop learns what a pass costs; once
-  // it knows, no frame comes late.
+  // The first frames may overrun while the loop learns what a pass costs;
+  // once it knows, no frame comes late.
   Frames(100, k60Hz);
   const double late = Counter(FrameSchedule::kLateFrames);
   Frames(1000, k60Hz);

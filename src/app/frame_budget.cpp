@@ -10,6 +10,7 @@ void FrameBudget::OnFrame(double intervalMs) {
   // first, the assumed one), so frames that are late from the very start
   // are late too, not taken for a slower display.
   const bool late = intervalMs > kLate * interval_;
+  if (intervalMs * kLate < interval_) recorded_ = 0;  // a faster display
   intervals_[recorded_ % kIntervals] = intervalMs;
   ++recorded_;
   interval_ = Measure();

@@ -10,6 +10,10 @@
 // once and climbs back while frames are on time. A frame late near the
 // ceiling puts the ceiling just under that share, and it lifts only slowly,
 // so the loop settles just below the most it can take.
+//
+// An interval well under the measured one can only come from a faster
+// display (the schedule's short frames let it show): the record of
+// intervals starts again from it.
 #pragma once
 
 class FrameBudget {

@@ -2,6 +2,7 @@
 // machine goes.
 #include "app/frame_loop.h"
 
+#include "app/display_link.h"
 #include "framework/CInput.h"
 
 void RunFrameLoop(const FrameParts& parts) {
@@ -10,5 +11,7 @@ void RunFrameLoop(const FrameParts& parts) {
     parts.poll();
     parts.step();
   }
+  // The quit may stand for a window system that went away.
+  EndIfDisplayLost();
   parts.finish();
 }

@@ -44,9 +44,11 @@ bool FrameSchedule::OnAnimationFrame(double frameTime) {
   const double presents = counters_[kPresents];
 
   // Poll-and-step passes while one more still leaves room for the closing
-  // pass.
+  // pass; none in a short frame.
+  const bool shortFrame =
+      static_cast<long>(counters_[kFrames]) % kShortFrameEvery == 0;
   int advances = 0;
-  while (now_() + 2 * advanceMs_ + showMs_ < deadline) {
+  while (!shortFrame && now_() + 2 * advanceMs_ + showMs_ < deadline) {
     if (Quit()) return false;
     Advance();
     ++advances;

@@ -12,10 +12,15 @@
 //
 // The passes fill most of the display's measured frame interval, less the
 // measured cost of the closing draw and present, and at least one pass
-// runs. (The first frame fills a 60 Hz budget, so a faster display is held
-// to 60 frames a second: see the schedule's disabled test.) The share
-// backs off when frames come late (app/frame_budget.h). The budget is per
-// frame, so after a hidden tab or a pause there is no burst to catch up.
+// runs. The share backs off when frames come late (app/frame_budget.h).
+// The budget is per frame, so after a hidden tab or a pause there is no
+// burst to catch up.
+//
+// A frame that fills a slower display's interval spans two of a faster
+// one's refreshes, and the intervals would never show the faster rate. So
+// the first frame, and one in every kShortFrameEvery after it, runs its
+// closing pass alone: it ends well inside any display's interval, and the
+// next frame comes at the display's very next refresh.
 #pragma once
 
 #include "app/frame_budget.h"
@@ -38,6 +43,10 @@ class FrameSchedule {
     kShowMs,      // and of the closing draw and present
     kCounters
   };
+
+  // About ten seconds at 60 Hz, where it costs under two steps in a
+  // thousand.
+  static constexpr int kShortFrameEvery = 600;
 
   // now: a clock in milliseconds, the one the frames' times are on.
   // quitAsked: whether the user has asked to quit.

@@ -1,6 +1,10 @@
 // Forwards to SDL2; the guarded calls stop the program on failure.
 #include "framework/CSDL.h"
 
+// Only its declarations: its window-system headers stay out (see CSDL.h).
+#define SDL_PROTOTYPES_ONLY
+#include <SDL_syswm.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,17 +28,17 @@ bool IsUnaskedHeadlessDriver() {
 
 }  // namespace
 
-void CSDL::Fatal(const char* name) {
-  std::printf("Error in %s : %s\n", name, SDL_GetError());
+void CSDL::Fatal(const char* name) { Fatal(name, SDL_GetError()); }
+
+void CSDL::Fatal(const char* name, const char* text) {
+  std::printf("Error in %s : %s\n", name, text);
   std::exit(1);
 }
 
 void CSDL::Init(Uint32 flags) {
   if (SDL_Init(flags) != 0) Fatal("CSDL::Init");
-  if ((flags & SDL_INIT_VIDEO) != 0 && IsUnaskedHeadlessDriver()) {
-    SDL_SetError("No available video device");
-    Fatal("CSDL::Init");
-  }
+  if ((flags & SDL_INIT_VIDEO) != 0 && IsUnaskedHeadlessDriver())
+    Fatal("CSDL::Init", "No available video device");
 }
 
 void CSDL::Quit() { SDL_Quit(); }
@@ -101,3 +105,7 @@ void CSDL::DestroyTexture(SDL_Texture* texture) { SDL_DestroyTexture(texture); }
 Uint64 CSDL::GetPerformanceCounter() { return SDL_GetPerformanceCounter(); }
 
 Uint64 CSDL::GetPerformanceFrequency() { return SDL_GetPerformanceFrequency(); }
+
+SDL_bool CSDL::GetWindowWMInfo(SDL_Window* window, SDL_SysWMinfo* info) {
+  return SDL_GetWindowWMInfo(window, info);
+}

@@ -7,6 +7,11 @@
 
 #include <SDL.h>
 
+// SDL_syswm.h brings in the window systems' own headers (Xlib, windows.h),
+// whose macros clash with this class's names: declared here, and included
+// only where the window system is looked at.
+struct SDL_SysWMinfo;
+
 class CSDL {
  public:
   void Init(Uint32 flags);
@@ -35,6 +40,13 @@ class CSDL {
 
   Uint64 GetPerformanceCounter();
   Uint64 GetPerformanceFrequency();
+
+  // Which window system the window is on, and its handles.
+  SDL_bool GetWindowWMInfo(SDL_Window* window, SDL_SysWMinfo* info);
+
+  // The error line with a text of the program's own, and status 1: for a
+  // failure that SDL has no error text for.
+  [[noreturn]] void Fatal(const char* name, const char* text);
 
  private:
   [[noreturn]] void Fatal(const char* name);

@@ -17,6 +17,14 @@ XServer::XServer() {
   XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
 }
 
+void XServer::Stop(int signal) {
+  if (display_ != nullptr) XCloseDisplay(display_);
+  display_ = nullptr;
+  if (server_ == nullptr) return;
+  server_->Signal(signal);
+  server_->Wait(30000);
+}
+
 XServer::~XServer() {
   if (display_ != nullptr) XCloseDisplay(display_);
 }

@@ -23,6 +23,11 @@ class XServer {
   // ":N", for the program's DISPLAY.
   const std::string& name() const { return name_; }
 
+  // Ends the server with `signal` under its clients, and waits for it. The
+  // test's own connection is closed first: Xlib would end this very process
+  // at the next use of a broken one.
+  void Stop(int signal);
+
  private:
   std::unique_ptr<ChildProcess> server_;
   std::string name_;
