@@ -16,6 +16,7 @@
 # Debian mirror.
 set -eu
 here=$(cd "$(dirname "$0")/../.." && pwd)
+tessaloom_top=$here
 . "$here/scripts/lib/debian.sh"
 cache=$tessaloom_cache
 suite=$(debian_suite 11)

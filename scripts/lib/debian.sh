@@ -10,9 +10,10 @@
 # its own and removes it afterwards. Everything run in a root is in a PID
 # namespace of its own, so nothing started there outlives the command.
 # Needs root. TESSALOOM_MIRROR names another Debian mirror; TESSALOOM_CACHE
-# another cache folder.
+# another cache folder (scripts/lib/cache.sh). Sourced from the top of the
+# tree, or with tessaloom_top naming it.
 
-tessaloom_cache=${TESSALOOM_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tessaloom}
+. "${tessaloom_top:-.}/scripts/lib/cache.sh"
 debian_mirror=${TESSALOOM_MIRROR:-http://deb.debian.org/debian}
 
 # The releases by number, and the suites that move from day to day (no

@@ -73,7 +73,8 @@ case "$target" in
     in_root="$here/scripts/lib/archive-root.sh run"
     recipe=$recipe-$linux_archive_recipe-$("$here/scripts/lib/archive-root.sh" revision) ;;
 esac
-cache=${TESSALOOM_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tessaloom}
+. "$here/scripts/lib/cache.sh"
+cache=$tessaloom_cache
 prefix=$cache/sdl2-$key-$target-$recipe
 if [ $print_only = yes ] || [ -d "$prefix" ]; then
   echo "$prefix"
