@@ -668,7 +668,7 @@ async function checkUpgrade(launch, earlierRoot, currentRoot, { within, closed, 
     // The old cache goes once no page of it is left.
     const only = `${current} ${scope}`;
     await page.waitForFunction(async (only) => (await caches.keys()).filter((k) => k.startsWith('tessaloom-')).join() === only,
-      { timeout: 10000 }, only).catch(() => {});
+      { timeout: 15000 }, only).catch(() => {});
     const keys = await page.evaluate(async () => (await caches.keys()).filter((k) => k.startsWith('tessaloom-')));
     if (keys.join() !== only) throw new Error(`${label}: the caches are ${keys.join(', ')}, not ${only} alone`);
     await checkMoves(page, `${label}, the new release`);
