@@ -665,15 +665,25 @@ async function checkUpgrade(launch, earlierRoot, currentRoot, { within, closed, 
       throw new Error(`${label}: the new release found at visit ${found}, run only at ${moved.n}`);
     if (!moved.state.controlled || moved.state.worker !== new URL('sw.js', url).href)
       throw new Error(`${label}: visit ${moved.n} mixes builds: ${JSON.stringify(moved.state)}`);
-    // The old cache goes once no page of it is left.
+    // The old cache goes once no page of it is left: soon after the visit
+    // that moved, or (where Firefox still counts the page it left as open)
+    // by the next visit.
     const only = `${current} ${scope}`;
-    await page.waitForFunction(async (only) => (await caches.keys()).filter((k) => k.startsWith('tessaloom-')).join() === only,
-      { timeout: 15000 }, only).catch(() => {});
-    const keys = await page.evaluate(async () => (await caches.keys()).filter((k) => k.startsWith('tessaloom-')));
+    const alone = () => page.waitForFunction(async (only) =>
+      (await caches.keys()).filter((k) => k.startsWith('tessaloom-')).join() === only, { timeout: 15000 }, only)
+      .then(() => true, () => false);
+    let at = moved.n;
+    if (!(await alone())) {
+      await gap();
+      await visit(++at);
+      await alone();
+    }
+    const keys = await read(async () => (await caches.keys()).filter((k) => k.startsWith('tessaloom-')));
     if (keys.join() !== only) throw new Error(`${label}: the caches are ${keys.join(', ')}, not ${only} alone`);
     await checkMoves(page, `${label}, the new release`);
     console.log(`${label}: from ${earlier} to ${current} at visit ${moved.n}` +
-      `${found ? `, found at visit ${found}` : ''}; its cache the only one; sw.js asked for ${asked() - askedBefore} times since`);
+      `${found ? `, found at visit ${found}` : ''}; its cache the only one${at > moved.n ? ` by visit ${at}` : ''}; ` +
+      `sw.js asked for ${asked() - askedBefore} times since`);
   } catch (error) {
     throw new Error(`${error.message}${problems.length ? `\n  ${problems.join('\n  ')}` : ''}`);
   } finally {
