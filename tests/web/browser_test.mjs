@@ -486,7 +486,9 @@ async function timeKernels(launch, kernelsUrl) {
 // minute apart: the check the page asks for at its start is made at once,
 // through DevTools, as it would be a minute on). Each visit comes back to
 // the tab left open on the page, and opens its address again (with
-// --closed: the tab was closed, so no page of the old build is left).
+// --closed: the tab went to about:blank in between, which in Chromium
+// leaves no page of the old build, as closing it does; Firefox keeps the
+// page it left in its back-forward cache).
 // With --within N (a release whose page asks for a new worker as it
 // starts): the new release runs within N visits of the first that found it.
 // Without it (a page that never asks), the browser looks on its own
@@ -627,7 +629,7 @@ async function checkUpgrade(launch, earlierRoot, currentRoot, { within, closed, 
       return state;
     };
     // The minute between two visits: the idle worker is stopped, and the
-    // page is left open, or (closed) the tab is closed.
+    // page is left open, or (closed) the tab leaves it.
     const gap = async () => {
       if (closed) await page.goto('about:blank');
       if (session) await session.send('ServiceWorker.stopAllWorkers');
@@ -733,7 +735,7 @@ if (option('--upgrade-from')) {
   const failed = results.filter((r) => r.status === 'rejected');
   for (const { reason } of failed) console.log(`FAILED: ${reason.message}`);
   console.log(`the page moved to the new release in ${runs - failed.length} of ${runs} runs ` +
-    `(${useFirefox ? 'Firefox' : 'Chromium'}, the tab ${closed ? 'closed' : 'left open'} between visits)`);
+    `(${useFirefox ? 'Firefox' : 'Chromium'}, the tab ${closed ? 'sent to about:blank' : 'left on the page'} between visits)`);
   server.close();
   process.exit(failed.length ? 1 : 0);
 }
