@@ -473,10 +473,12 @@ async function timeKernels(launch, kernelsUrl) {
 // returning user's visits, in Chromium or (--firefox) Firefox, across the
 // new release going up on the server. Two visits under the earlier
 // release's service worker, then the new files, then visits until the page
-// is the new one. No visit shows a page error or console error, and every
-// page the browser loaded on the way (a page that hands over and starts
-// again is two) ran files of one build: the files each page loaded, told
-// apart by their sizes, are all the earlier release's or all the new one's.
+// is the new one. No visit shows a page error, console error or failed
+// request, and every page the browser loaded on the way (a page that hands
+// over and starts again is two) ran files of one build: the files each
+// page loaded, told apart by their sizes (where the browser gives them),
+// the module's digest and the script's snippet addresses, are all the
+// earlier release's or all the new one's.
 // The visit that moved has the new page, worker and cache, and the old
 // cache goes once no page of it is left.
 // Visits are a minute or more apart. What that minute does to the worker
