@@ -18,14 +18,28 @@ else if (fromFile)
              'Serve this folder, for example with python3 -m http.server, and ' +
              'open the page at its http:// address.');
 
+// What waits until the program has loaded, or failed to: nothing of it is
+// on its way any more.
+var programLoaded = false, whenLoaded = [];
+function loaded() {
+  programLoaded = true;
+  whenLoaded.splice(0).forEach(function (then) { then(); });
+}
+function afterLoad(then) {
+  if (programLoaded) then();
+  else whenLoaded.push(then);
+}
+
 var Module = {
   canvas: canvas,
+  onRuntimeInitialized: loaded,
   print: function (text) {
     console.log(text);
     output.textContent += text + '\n';
   },
   printErr: function (text) { console.warn(text); },
   onAbort: function (what) {
+    loaded();
     if (!noWasm && !fromFile)
       showStatus('Tessaloom could not start: its program did not load (' + what +
                  '). Reload the page to try again. If the server lacks a ' +
@@ -61,16 +75,18 @@ if ('serviceWorker' in navigator) {
   navigator.serviceWorker.getRegistration().then(function (earlier) {
     // A newer build, downloaded on an earlier visit, waits while pages of
     // this one are open; this page is of the old build too, as its worker
-    // served it. The new build takes over now and the page starts again as
-    // it, so that no page runs files of two builds. (Handing over as the
-    // previous page went, instead, let a reload's new page take the old
-    // page's files and the new build's rest.) Workers of every later build
-    // must answer 'skip-waiting'.
-    if (earlier && earlier.waiting && navigator.serviceWorker.controller) {
+    // served it. The new build takes over once this page's program has
+    // loaded (starting again cuts short whatever is still loading, which
+    // Firefox reports as an error), and the page starts again as it. The
+    // new worker answers each page from its own build's files, so no page
+    // runs files of two builds. Workers of every later build must answer
+    // 'take-over' (and 1.0.1 to 1.1.0's 'skip-waiting').
+    var waiting = earlier && earlier.waiting;
+    if (waiting && navigator.serviceWorker.controller) {
       navigator.serviceWorker.addEventListener('controllerchange', function () {
         location.reload();
       });
-      earlier.waiting.postMessage('skip-waiting');
+      afterLoad(function () { waiting.postMessage('take-over'); });
       return;
     }
     navigator.serviceWorker.register('sw.js').then(function (registration) {

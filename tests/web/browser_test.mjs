@@ -12,11 +12,12 @@
 // Last, the same page in headless Firefox. Prints the steps per second and
 // the intervals of the animation frames.
 // Usage: node browser_test.mjs <folder with tessaloom.html, as installed>
-//          [--kernels | --upgrade-from <folder of an earlier release's page> [--within N]]
+//          [--kernels | --upgrade-from <folder of an earlier release's page>
+//           [--within N] [--firefox] [--closed] [--runs N]]
 // Exit status 77 (skipped) when Chromium or the test's npm packages are
 // missing; the Firefox part is skipped, with a message, without Firefox.
 import { createHash } from 'node:crypto';
-import { readFileSync, rmSync } from 'node:fs';
+import { readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
 import path from 'node:path';
 
 import {
@@ -469,98 +470,231 @@ async function timeKernels(launch, kernelsUrl) {
 }
 
 // With --upgrade-from <folder of the earlier release's page>, only this: a
-// page that earlier visits left under the earlier release's service worker
-// moves to this build's files once the server has them, and no start mixes
-// the two: each visit's page, the cache and the worker are all of one
-// build, and the new build's cache is the only one of the scope.
+// returning user's visits, in Chromium or (--firefox) Firefox, across the
+// new release going up on the server. Two visits under the earlier
+// release's service worker, then the new files, then visits until the page
+// is the new one. No visit shows a page error, console error or failed
+// request, and every page the browser loaded on the way (a page that hands
+// over and starts again is two) ran files of one build: the files each
+// page loaded, told apart by their sizes (where the browser gives them),
+// the module's digest and the script's snippet addresses, are all the
+// earlier release's or all the new one's.
+// The visit that moved has the new page, worker and cache, and the old
+// cache goes once no page of it is left.
+// Visits are a minute or more apart. What that minute does to the worker
+// is done at once: the browser stops an idle worker (after 30 s), so the
+// worker is stopped between visits, and a visit's update check is not held
+// back by the one before (Chromium holds back checks less than about a
+// minute apart: the check the page asks for at its start is made at once,
+// through DevTools, as it would be a minute on). Each visit comes back to
+// the tab left open on the page, and opens its address again (with
+// --closed: the tab went to about:blank in between, which in Chromium
+// leaves no page of the old build, as closing it does; Firefox keeps the
+// page it left in its back-forward cache).
 // With --within N (a release whose page asks for a new worker as it
-// starts): the page that asked, once the new worker it asked for has
-// installed and the page is left, is followed by a visit of the new build
-// within N visits of the new files going up. Without it (a page that never
-// asks), the browser looks on its own schedule, which the test waits for
-// after each visit, and reports the visit that moved.
-async function checkUpgrade(launch, server, earlierRoot, url, within) {
-  const label = 'upgrade';
+// starts): the new release runs within N visits of the first that found it.
+// Without it (a page that never asks), the browser looks on its own
+// schedule, which the test waits for after each visit.
+// --runs N runs it N times side by side, each in a browser of its own.
+async function checkUpgrade(launch, earlierRoot, currentRoot, { within, closed, run }) {
+  const label = `upgrade, run ${run}`;
   // The build a worker names its cache by (1.0.1 and earlier: the whole name).
   const cacheOf = (root) =>
     readFileSync(path.join(root, 'sw.js'), 'utf8').match(/const (?:CACHE|BUILD) = '([^']+)'/)[1];
-  const earlier = cacheOf(earlierRoot), current = cacheOf(server.root);
-  const currentRoot = server.root;
+  const earlier = cacheOf(earlierRoot), current = cacheOf(currentRoot);
+  // What tells a file the page loaded apart, in each build: its size; for
+  // the program, whose two builds may be of one size, the addresses of the
+  // script's snippets the module calls (the fault of a mix) and the
+  // module's digest.
+  const marks = {};
+  for (const [build, root] of [['earlier', earlierRoot], ['new', currentRoot]]) {
+    const add = (key) => { marks[key] = marks[key] && marks[key] !== build ? 'either' : build; };
+    for (const name of readdirSync(root)) add(`${name} ${statSync(path.join(root, name)).size}`);
+    const script = readFileSync(path.join(root, 'tessaloom.js'), 'utf8');
+    add(`tessaloom.js ${[...script.matchAll(/(?:ASM_CONSTS=\{|\},)(\d+):function\(/g)].map((m) => m[1]).join(',')}`);
+    add(`tessaloom.wasm ${createHash('sha256').update(readFileSync(path.join(root, 'tessaloom.wasm'))).digest('hex')}`);
+  }
+  const server = await serve(earlierRoot);
+  const url = `http://127.0.0.1:${server.address().port}/tessaloom.html`;
   const scope = new URL('./', url).href;
-  // Which build a visit's page is: the bytes the navigation was answered with.
-  const pages = { earlier: earlierRoot, new: currentRoot };
-  for (const [build, root] of Object.entries(pages)) pages[build] = readFileSync(path.join(root, 'tessaloom.html'), 'utf8');
-  const buildOf = (html) => Object.keys(pages).find((build) => pages[build] === html) ?? 'unknown';
-  server.root = earlierRoot;
-  await withPage(launch, label, async (page, problems) => {
+  const browser = await launch();
+  const problems = [];
+  try {
+    const page = await openPage(browser, problems);
+    const firefox = (await browser.version()).toLowerCase().includes('firefox');
+    // Every page the browser loads reports each file it loaded, by size,
+    // and the program it ran.
+    const loaded = new Map();  // page id -> [{ name, build }]
+    page.on('console', (m) => {
+      const [word, id, name, mark] = m.text().split(' ');
+      if (word !== 'tessaloom-loaded') return;
+      if (!loaded.has(id)) loaded.set(id, []);
+      loaded.get(id).push({ name, build: marks[`${name} ${mark}`] ?? `unknown (${mark})` });
+    });
+    await page.evaluateOnNewDocument(() => {
+      const id = Math.random().toString(36).slice(2);
+      const report = (name, mark) => console.debug(`tessaloom-loaded ${id} ${name} ${mark}`);
+      new PerformanceObserver((list) => {
+        for (const entry of list.getEntries())
+          // (Firefox gives no size for what a worker answered.)
+          if (entry.decodedBodySize) report(new URL(entry.name).pathname.split('/').pop() || 'index.html', entry.decodedBodySize);
+      }).observe({ entryTypes: ['navigation', 'resource'] });
+      const digest = async (bytes) => [...new Uint8Array(await crypto.subtle.digest('SHA-256', bytes))]
+        .map((b) => b.toString(16).padStart(2, '0')).join('');
+      // The module as it is compiled, and then the script's snippets.
+      const compiled = async (bytes) => {
+        report('tessaloom.wasm', await digest(bytes));
+        report('tessaloom.js', typeof ASM_CONSTS === 'object' ? Object.keys(ASM_CONSTS).join() : 'none');
+      };
+      const { instantiate, instantiateStreaming } = WebAssembly;
+      WebAssembly.instantiateStreaming = async (source, imports) => {
+        const response = await source;
+        compiled(await response.clone().arrayBuffer());
+        return instantiateStreaming.call(WebAssembly, response, imports);
+      };
+      WebAssembly.instantiate = (bytes, imports) => {
+        if (!(bytes instanceof WebAssembly.Module)) compiled(bytes);
+        return instantiate.call(WebAssembly, bytes, imports);
+      };
+    });
+    const session = firefox ? null : await page.createCDPSession();
+    if (session) await session.send('ServiceWorker.enable');
+    // Waits until the page runs and stays: no page that hands over and
+    // starts again is still on its way.
+    const settle = async (n) => {
+      let pages = -1;
+      while (pages !== loaded.size) {
+        pages = loaded.size;
+        await waitFor(page, `${label}, visit ${n}`, problems, started).catch(async (error) => {
+          if (!/context|navigat/i.test(error.message)) throw error;
+          await waitFor(page, `${label}, visit ${n}`, problems, started);
+        });
+        await new Promise((r) => setTimeout(r, 2000));
+      }
+    };
+    const asked = () => server.requests['/sw.js'] ?? 0;
+    // Reads the page, again if it started again meanwhile.
+    const read = async (what, ...args) => {
+      for (let i = 0; ; ++i) {
+        try {
+          return await page.evaluate(what, ...args);
+        } catch (error) {
+          if (i === 20 || !/context|navigat/i.test(error.message)) throw error;
+          await new Promise((r) => setTimeout(r, 500));
+        }
+      }
+    };
+    const waiting = () => read(async () => (await navigator.serviceWorker.getRegistration())?.waiting != null);
+    let handing = false;  // a new worker waited as the visit began: the page hands over
     const visit = async (n) => {
-      const response = await page.goto(url, { waitUntil: 'load' });
-      await waitFor(page, `${label}, visit ${n}`, problems, started);
-      const state = await page.evaluate(async () => ({
+      const first = loaded.size, checks = asked(), had = problems.length;
+      // A page that hands over starts again, which may cut this load short.
+      await page.goto(url, { waitUntil: 'load' }).catch((error) => {
+        if (!/ERR_ABORTED|NS_BINDING_ABORTED|navigat/i.test(error.message)) throw error;
+      });
+      await settle(n);
+      // The new worker takes over within seconds of the visit's start, once
+      // the page has loaded what it runs; the page then starts again.
+      for (let i = 0; handing && i < 60 && (await waiting()); ++i) await new Promise((r) => setTimeout(r, 500));
+      if (handing) await settle(n);
+      if (within) {
+        // The check the page asks for as it starts, as it goes a minute on,
+        // and the new build it finds downloaded.
+        if (session) await session.send('ServiceWorker.updateRegistration', { scopeURL: scope });
+        for (let i = 0; i < 600 && asked() === checks; ++i) await new Promise((r) => setTimeout(r, 100));
+        await new Promise((r) => setTimeout(r, 1000));
+        await page.waitForFunction(async () => !(await navigator.serviceWorker.getRegistration())?.installing,
+          { timeout: 60000 });
+        await settle(n);
+      }
+      const state = await read(async () => ({
         controlled: navigator.serviceWorker.controller !== null,
         worker: navigator.serviceWorker.controller?.scriptURL ?? null,
+        waiting: (await navigator.serviceWorker.getRegistration())?.waiting !== null,
         keys: (await caches.keys()).filter((k) => k.startsWith('tessaloom-')),
       }));
       state.caches = state.keys.map((k) => k.split(' ')[0]);
-      state.page = buildOf(await response.text());
-      console.log(`${label}: visit ${n}: the ${state.page} page, ` +
-        `${state.controlled ? '' : 'not '}under a service worker, caches ${state.caches.join(', ')}`);
+      state.pages = [...loaded.values()].slice(first).map((files) => {
+        // 'either': every file it loaded is the same in both builds.
+        const builds = [...new Set(files.map((f) => f.build).filter((b) => b !== 'either'))];
+        if (builds.length > 1 || (builds.length && !['earlier', 'new'].includes(builds[0])))
+          throw new Error(`${label}: visit ${n}: a page loaded ${files.map((f) => `${f.name}: ${f.build}`).join(', ')}; ` +
+            `the server was asked for ${JSON.stringify(server.requests)}`);
+        return builds[0] ?? 'either';
+      });
+      state.page = state.pages.at(-1);
+      handing = state.waiting;
+      console.log(`${label}: visit ${n}: ${state.pages.length > 1 ? `pages ${state.pages.join(' then ')}` : `the ${state.page} page`}, ` +
+        `${state.controlled ? '' : 'not '}under a service worker, caches ${state.caches.join(', ')}` +
+        `${state.waiting ? ', a new worker waiting' : ''}` +
+        `${problems.length > had ? `; problems: ${problems.slice(had).join('; ')}` : ''}`);
       return state;
+    };
+    // The minute between two visits: the idle worker is stopped, and the
+    // page is left open, or (closed) the tab leaves it.
+    const gap = async () => {
+      if (closed) await page.goto('about:blank');
+      if (session) await session.send('ServiceWorker.stopAllWorkers');
+      else await new Promise((r) => setTimeout(r, 3000));  // past Firefox's idle time, as launched
     };
     await visit(1);
     await waitFor(page, `${label}, the earlier service worker`, problems,
       async () => (await navigator.serviceWorker.ready).active?.state === 'activated');
+    await gap();
     const before = await visit(2);
-    if (before.page !== 'earlier' || !before.controlled || before.caches.join() !== earlier)
+    if (before.page === 'new' || !before.controlled || before.caches.join() !== earlier)
       throw new Error(`${label}: the earlier release did not settle: ${JSON.stringify(before)}`);
 
     server.root = currentRoot;  // the new release is put up
-    const asked = () => server.requests['/sw.js'] ?? 0;
     const askedBefore = asked();
-    const last = 2 + (within ?? 4);
-    let moved = null;
-    for (let n = 3; n <= last; ++n) {
+    let found = null, moved = null;
+    for (let n = 3; n <= 8 && !moved; ++n) {
+      await gap();
       const state = await visit(n);
-      if (state.page !== 'earlier') {
-        moved = { n, state };
-        break;
-      }
-      // A page of one build runs that build's files only: the earlier page
-      // while its worker lasts, then the new one with the new cache alone.
-      if (!state.controlled) throw new Error(`${label}: visit ${n} left the service worker`);
-      if (within) {
-        // The user stays until the new build has downloaded, then leaves.
-        // (Chromium checks for a new worker at most about once a minute,
-        // whoever asks, and the earlier visits have just checked.)
-        const since = Date.now();
-        try {
-          await page.waitForFunction(async () => (await navigator.serviceWorker.getRegistration()).waiting !== null,
-            { timeout: 150000 });
-          console.log(`${label}: visit ${n}: the new build downloaded ${Math.round((Date.now() - since) / 1000)} s into the visit`);
-        } catch {
-          throw new Error(`${label}: visit ${n}: no new worker installed within 150 s ` +
-            `(sw.js asked for ${asked() - askedBefore} times since the new release)`);
-        }
-        await page.goto('about:blank');
-      } else {
-        // Each visit ends as a user's does, by leaving the page; the browser
-        // then looks for a newer worker, which the test waits for, up to
-        // half a minute.
+      // A page whose files are the same in both builds moved once the new
+      // worker, found earlier, no longer waits.
+      if (state.page === 'new' || (state.page === 'either' && found && !state.waiting)) moved = { n, state };
+      else if (!state.controlled) throw new Error(`${label}: visit ${n} left the service worker`);
+      else if (state.waiting) found ??= n;
+      if (!within && !moved) {
+        // A page that never asks: the browser looks as the page is left.
         const before = asked();
         await page.goto('about:blank');
         for (let i = 0; i < 300 && asked() === before; ++i) await new Promise((r) => setTimeout(r, 100));
       }
     }
-    if (!moved) throw new Error(`${label}: ${last - 2} visits after the new release, still the earlier one ` +
+    if (!moved) throw new Error(`${label}: 6 visits after the new release, still the earlier one ` +
       `(sw.js asked for ${asked() - askedBefore} times since)`);
-    if (moved.state.page !== 'new' || moved.state.keys.join() !== `${current} ${scope}` || !moved.state.controlled ||
-        moved.state.worker !== new URL('sw.js', url).href)
+    if (within && (found ?? 3) + within < moved.n)
+      throw new Error(`${label}: the new release found at visit ${found}, run only at ${moved.n}`);
+    if (!moved.state.controlled || moved.state.worker !== new URL('sw.js', url).href)
       throw new Error(`${label}: visit ${moved.n} mixes builds: ${JSON.stringify(moved.state)}`);
+    // The old cache goes once no page of it is left: soon after the visit
+    // that moved, or (where Firefox still counts the page it left as open)
+    // by the next visit.
+    const only = `${current} ${scope}`;
+    const alone = () => page.waitForFunction(async (only) =>
+      (await caches.keys()).filter((k) => k.startsWith('tessaloom-')).join() === only, { timeout: 15000 }, only)
+      .then(() => true, () => false);
+    let at = moved.n;
+    if (!(await alone())) {
+      await gap();
+      await visit(++at);
+      await alone();
+    }
+    const keys = await read(async () => (await caches.keys()).filter((k) => k.startsWith('tessaloom-')));
+    if (keys.join() !== only) throw new Error(`${label}: the caches are ${keys.join(', ')}, not ${only} alone`);
     await checkMoves(page, `${label}, the new release`);
-    console.log(`${label}: from ${earlier} to ${current} at visit ${moved.n}, the ` +
-      `${['first', 'second', 'third', 'fourth'][moved.n - 3]} after the new release; ` +
-      `its cache the only one: ${moved.state.keys.join()}; sw.js asked for ${asked() - askedBefore} times since`);
-  });
+    console.log(`${label}: from ${earlier} to ${current} at visit ${moved.n}` +
+      `${found ? `, found at visit ${found}` : ''}; its cache the only one${at > moved.n ? ` by visit ${at}` : ''}; ` +
+      `sw.js asked for ${asked() - askedBefore} times since`);
+  } catch (error) {
+    throw new Error(`${error.message}${problems.length ? `\n  ${problems.join('\n  ')}` : ''}`);
+  } finally {
+    await browser.done();
+    server.close();
+  }
+  if (problems.length) throw new Error(`${label}:\n  ${problems.join('\n  ')}`);
 }
 
 const chromium = findProgram('CHROMIUM', ['chromium', 'chromium-browser', 'google-chrome']);
@@ -580,20 +714,32 @@ const firefox = findProgram('FIREFOX', ['firefox-esr', 'firefox']);
 const server = await serve(root);
 const url = `http://127.0.0.1:${server.address().port}/tessaloom.html`;
 const chromiumWith = (options) => () => launchChromium(puppeteer, chromium, options);
-const upgradeFrom = process.argv.indexOf('--upgrade-from');
-if (upgradeFrom > 0) {
-  try {
-    const within = process.argv.indexOf('--within');
-    await checkUpgrade(chromiumWith(), server, path.resolve(process.argv[upgradeFrom + 1]), url,
-      within > 0 ? Number(process.argv[within + 1]) : undefined);
-    console.log('the page moved to the new release');
-  } catch (error) {
-    console.log(`FAILED: ${error.message}`);
-    process.exitCode = 1;
-  } finally {
-    server.close();
+const option = (name) => {
+  const at = process.argv.indexOf(name);
+  return at > 0 ? process.argv[at + 1] : undefined;
+};
+if (option('--upgrade-from')) {
+  const useFirefox = process.argv.includes('--firefox');
+  if (useFirefox && !firefox) {
+    console.log('skipped: no Firefox on PATH (apt-get install firefox-esr)');
+    process.exit(SKIP);
   }
-  process.exit();
+  // Firefox stops a worker idle for a second, not 30: the minute between
+  // two visits is then a few seconds.
+  const launch = useFirefox
+    ? () => launchFirefox(puppeteer, firefox, { 'dom.serviceWorkers.idle_timeout': 1000 })
+    : chromiumWith();
+  const runs = Number(option('--runs') ?? 1);
+  const within = option('--within') && Number(option('--within'));
+  const closed = process.argv.includes('--closed');
+  const results = await Promise.allSettled([...Array(runs).keys()].map((i) =>
+    checkUpgrade(launch, path.resolve(option('--upgrade-from')), root, { within, closed, run: i + 1 })));
+  const failed = results.filter((r) => r.status === 'rejected');
+  for (const { reason } of failed) console.log(`FAILED: ${reason.message}`);
+  console.log(`the page moved to the new release in ${runs - failed.length} of ${runs} runs ` +
+    `(${useFirefox ? 'Firefox' : 'Chromium'}, the tab ${closed ? 'sent to about:blank' : 'left on the page'} between visits)`);
+  server.close();
+  process.exit(failed.length ? 1 : 0);
 }
 if (process.argv.includes('--kernels')) {
   try {

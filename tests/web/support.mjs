@@ -119,9 +119,11 @@ export async function launchChromium(puppeteer, executablePath, { webgl = true }
   return browser;
 }
 
-// Headless Firefox over WebDriver BiDi; it has no WebGL there.
-export async function launchFirefox(puppeteer, executablePath) {
-  const browser = await puppeteer.launch({ browser: 'firefox', executablePath, headless: true });
+// Headless Firefox over WebDriver BiDi; it has no WebGL there. `prefs`:
+// Firefox's own settings for this profile.
+export async function launchFirefox(puppeteer, executablePath, prefs = {}) {
+  const browser = await puppeteer.launch({ browser: 'firefox', executablePath, headless: true,
+    extraPrefsFirefox: prefs });
   browser.done = () => browser.close();
   return browser;
 }
