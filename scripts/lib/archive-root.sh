@@ -59,12 +59,11 @@ make_root() {
   # The release as it last stood, without its later security updates: a
   # root that does not change, whose headers and C library are the same
   # interface as any Debian 11's.
+  base_architectures=amd64,arm64 base_frozen=yes
   # shellcheck disable=SC2086
-  base=$(base_architectures=amd64,arm64 base_frozen=yes debian_base archive-root "$suite" $packages) ||
-    exit 1
-  root_new "$root" "$base" || exit 1
-  # The root is what is kept.
-  rm -f "$base"
+  root_from_base "$root" debian_base archive-root "$suite" $packages || exit 1
+  # The root is what is kept, not its base.
+  rm -f "$tessaloom_cache"/debian/archive-root-"$suite"-*.tar
   # The arm64 libraries' pkg-config files, for the cross build.
   cat >"$root/usr/local/bin/aarch64-linux-gnu-pkg-config" <<'EOF'
 #!/bin/sh

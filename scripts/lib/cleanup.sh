@@ -46,18 +46,28 @@ descendants() {
       for (pid in below) if (pid != top) print pid
     }'
 }
+# Each gets SIGTERM and a minute to clean up after itself (a check removes
+# its roots); whatever still runs then is killed. The processes are those
+# seen at first and any found later: one whose parent ended first is no
+# longer below this script, but is still waited for.
 end_descendants() {
   pids=$(descendants)
   [ -n "$pids" ] || return 0
   # shellcheck disable=SC2086
   kill -TERM $pids 2>/dev/null
   tries=0
-  while [ $tries -lt 50 ] && [ -n "$(descendants)" ]; do
+  while [ $tries -lt 600 ]; do
+    alive=""
+    for pid in $pids $(descendants); do
+      ! kill -0 "$pid" 2>/dev/null || alive="$alive $pid"
+    done
+    [ -n "$alive" ] || return 0
+    pids=$alive
     tries=$((tries + 1))
     sleep 0.1
   done
-  # shellcheck disable=SC2046
-  kill -KILL $(descendants) 2>/dev/null
+  # shellcheck disable=SC2086
+  kill -KILL $pids 2>/dev/null
 }
 cleanup_run() {
   set +e

@@ -53,7 +53,7 @@ debian_base_of() { # minbase|desktop suite
   # shellcheck disable=SC2086
   case "$1" in
     desktop) base_optional=$debian_desktop_optional debian_base desktop "$2" $debian_desktop_packages ;;
-    minbase) debian_base minbase "$2" ;;
+    minbase) base_optional="" debian_base minbase "$2" ;;
     *) echo "debian_base_of: no set $1" >&2; return 2 ;;
   esac
 }
@@ -81,8 +81,8 @@ debian_base() ( # name suite packages...
   base_name=$1 base_suite=$2
   shift 2
   base_dir=$tessaloom_cache/debian
-  mkdir -p "$base_dir"
-  base_work=$(mktemp -d "$base_dir/.base.XXXXXX")
+  mkdir -p "$base_dir" || exit 1
+  base_work=$(mktemp -d "$base_dir/.base.XXXXXX") || exit 1
   # (A subshell: its clean-up is its own, however it ends.)
   trap 'rm -rf "$base_work" "${base_tarball:-$base_work}.tmp"' EXIT
   trap 'exit 130' INT
@@ -104,8 +104,8 @@ debian_base() ( # name suite packages...
   } >"$base_work/key"
   base_key=$(sha256sum <"$base_work/key" | cut -c1-16)
   base_tarball=$base_dir/$base_name-$base_suite-$base_key.tar
-  exec 9>"$base_dir/$base_name-$base_suite.lock"
-  flock 9
+  exec 9>"$base_dir/$base_name-$base_suite.lock" || exit 1
+  flock 9 || exit 1
   if [ ! -f "$base_tarball" ]; then
     echo "== a base of $base_suite ($base_name): making it, from $(date +%T)" >&2
     base_include=$(echo "$@" | tr ' ' ',')
@@ -135,15 +135,28 @@ EOF
       echo "$0: could not make a base of $base_suite from $debian_mirror" >&2
       exit 1
     fi
-    mv "$base_tarball.tmp" "$base_tarball"
-    # The older bases of this name and suite are of an earlier archive.
-    for old in "$base_dir/$base_name-$base_suite"-*.tar; do
-      [ "$old" = "$base_tarball" ] || rm -f "$old"
-    done
+    mv "$base_tarball.tmp" "$base_tarball" || exit 1
+    # The older bases of this name and suite are of an earlier archive; those
+    # of the last two hours may still be unpacked by a check of this run.
+    find "$base_dir" -maxdepth 1 -name "$base_name-$base_suite-*.tar" ! -path "$base_tarball" \
+      -mmin +120 -delete
     echo "== a base of $base_suite ($base_name): made, at $(date +%T)" >&2
   fi
   echo "$base_tarball"
 )
+
+# Makes DIR a new root from the base that COMMAND (debian_base_of or
+# debian_base, with its arguments) names. The base is made as a job, so
+# that a signal to the caller is taken at once, not after mmdebstrap.
+root_from_base() { # dir command...
+  from_base_dir=$1
+  shift
+  mkdir -p "$(dirname "$from_base_dir")" || return 1
+  "$@" >"$from_base_dir.base" </dev/null &
+  wait $! || { rm -f "$from_base_dir.base"; return 1; }
+  root_new "$from_base_dir" "$(cat "$from_base_dir.base")" || { rm -f "$from_base_dir.base"; return 1; }
+  rm -f "$from_base_dir.base"
+}
 
 # Unpacks a base into DIR, a new root.
 root_new() { # dir tarball
