@@ -17,6 +17,7 @@
 set -eu
 here=$(cd "$(dirname "$0")/../.." && pwd)
 tessaloom_top=$here
+# shellcheck source=scripts/lib/debian.sh
 . "$here/scripts/lib/debian.sh"
 cache=$tessaloom_cache
 suite=$(debian_suite 11)

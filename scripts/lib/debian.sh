@@ -13,6 +13,7 @@
 # another cache folder (scripts/lib/cache.sh). Sourced from the top of the
 # tree, or with tessaloom_top naming it.
 
+# shellcheck source=scripts/lib/cache.sh
 . "${tessaloom_top:-.}/scripts/lib/cache.sh"
 debian_mirror=${TESSALOOM_MIRROR:-http://deb.debian.org/debian}
 

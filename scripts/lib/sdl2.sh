@@ -46,6 +46,7 @@ key=$(echo "$full" | tr ':' '_')
 # Raise with any change to how SDL2 is built or to the prefix's layout.
 recipe=r3
 here=$(cd "$(dirname "$0")/../.." && pwd)
+# shellcheck source=scripts/lib/debian-tools.sh
 . "$here/scripts/lib/debian-tools.sh"
 # The archive's SDL2: X11, Wayland (with libdecor where the system has
 # it), EGL and GL all loaded at run time, so a system without one is told
@@ -73,6 +74,7 @@ case "$target" in
     in_root="$here/scripts/lib/archive-root.sh run"
     recipe=$recipe-$linux_archive_recipe-$("$here/scripts/lib/archive-root.sh" revision) ;;
 esac
+# shellcheck source=scripts/lib/cache.sh
 . "$here/scripts/lib/cache.sh"
 cache=$tessaloom_cache
 prefix=$cache/sdl2-$key-$target-$recipe
@@ -92,6 +94,7 @@ if [ -d "$prefix" ]; then
   exit 0
 fi
 work=$(mktemp -d "$cache/work-sdl2-$key-$target-$recipe.XXXXXX")
+# shellcheck source=scripts/lib/cleanup.sh
 . "$here/scripts/lib/cleanup.sh"
 on_exit 'rm -rf "$work"'
 

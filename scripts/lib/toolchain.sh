@@ -11,6 +11,7 @@
 # Usage: scripts/lib/toolchain.sh SDL2-WINDOWS-PREFIX SDL2-WEB-PREFIX
 # (the prefixes that scripts/lib/sdl2.sh prints).
 set -eu
+# shellcheck source=scripts/lib/debian-tools.sh
 . "$(dirname "$0")/debian-tools.sh"
 [ $# -eq 2 ] || { echo "usage: $0 SDL2-WINDOWS-PREFIX SDL2-WEB-PREFIX" >&2; exit 2; }
 # A Debian package's version (the machine's own architecture's, where
