@@ -60,6 +60,9 @@ set(check ${CMAKE_CURRENT_LIST_DIR}/with-wine-check)
 add_test(NAME WithWine.PlantedFailuresShowTheirCause COMMAND ${check} planted
   ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:planted_tests>
   $<TARGET_FILE:planted_needs_dll>)
+add_test(NAME WithWine.RetriesOnlyWinesOwnStartFailure COMMAND ${check} retry
+  ${CMAKE_CURRENT_LIST_DIR}/wine-run ${CMAKE_CURRENT_BINARY_DIR}/retry)
+set_tests_properties(WithWine.RetriesOnlyWinesOwnStartFailure PROPERTIES TIMEOUT 60)
 add_test(NAME WithWine.NothingOutlivesItWhenKilled COMMAND ${check} killed
   ${CMAKE_CURRENT_LIST_DIR}/with-wine ${CMAKE_CURRENT_BINARY_DIR}/killed)
 set_tests_properties(WithWine.PlantedFailuresShowTheirCause PROPERTIES
