@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -86,6 +87,10 @@ ChildResult RunChild(const std::vector<std::string>& argv,
                      &environment[0], nullptr, &startup, &process);
   CloseHandle(writeEnd);  // the child holds the only write end now
   if (!started) {
+    // Said on standard error, beside what Wine said of it: under Wine a
+    // child that dies while starting makes CreateProcess fail.
+    std::fprintf(stderr, "RunChild: could not start %s: error %lu\n",
+                 commandLine.c_str(), GetLastError());
     CloseHandle(readEnd);
     return result;
   }

@@ -9,7 +9,7 @@ ExternalProject_Add(host_tests
     -DTESSALOOM_WERROR=${TESSALOOM_WERROR}
     -DPROGRAM=$<TARGET_FILE:tessaloom>
     -DCONSOLE_PARENT=$<TARGET_FILE:console_parent>
-    -DPROGRAM_RUNNER=${CMAKE_CROSSCOMPILING_EMULATOR}
+    -DPROGRAM_RUNNER=${TESSALOOM_WINE}
     -DINSTALLER=${CMAKE_CURRENT_BINARY_DIR}/installer/tessaloom-${PROJECT_VERSION}-win64-setup.exe
     -DVERSION=${PROJECT_VERSION}
     # What CPack put in the installer, to compare an installation with.
@@ -43,3 +43,28 @@ add_test(NAME WindowsInstaller.InstallsStartsAndUninstallsSilently
   COMMAND ${host} --gtest_filter=WindowsInstaller.InstallsStartsAndUninstallsSilently)
 set_tests_properties(WindowsInstaller.InstallsStartsAndUninstallsSilently PROPERTIES
   FIXTURES_REQUIRED installer TIMEOUT 600 RUN_SERIAL ON)
+
+# with-wine and wine-run themselves: programs that fail on purpose (a test
+# that writes through a null pointer, a program that ends before
+# GoogleTest's first line, one whose DLL is missing) fail at once with
+# their cause in the output; and nothing of Wine outlives with-wine when it
+# is killed outright.
+add_executable(planted_tests windows/planted_test.cpp)
+target_link_libraries(planted_tests PRIVATE GTest::gtest_main tessaloom_options)
+add_library(planted_dll SHARED windows/planted_dll.cpp)
+set_target_properties(planted_dll PROPERTIES PREFIX ""
+  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/out-of-the-way)
+add_executable(planted_needs_dll windows/planted_needs_dll.cpp)
+target_link_libraries(planted_needs_dll PRIVATE planted_dll tessaloom_options)
+set(check ${CMAKE_CURRENT_LIST_DIR}/with-wine-check)
+add_test(NAME WithWine.PlantedFailuresShowTheirCause COMMAND ${check} planted
+  ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:planted_tests>
+  $<TARGET_FILE:planted_needs_dll>)
+add_test(NAME WithWine.RetriesOnlyWinesOwnStartFailure COMMAND ${check} retry
+  ${CMAKE_CURRENT_LIST_DIR}/wine-run ${CMAKE_CURRENT_BINARY_DIR}/retry)
+set_tests_properties(WithWine.RetriesOnlyWinesOwnStartFailure PROPERTIES TIMEOUT 60)
+add_test(NAME WithWine.NothingOutlivesItWhenKilled COMMAND ${check} killed
+  ${CMAKE_CURRENT_LIST_DIR}/with-wine ${CMAKE_CURRENT_BINARY_DIR}/killed)
+set_tests_properties(WithWine.PlantedFailuresShowTheirCause PROPERTIES
+  TIMEOUT 300 SKIP_RETURN_CODE 77)
+set_tests_properties(WithWine.NothingOutlivesItWhenKilled PROPERTIES TIMEOUT 600)
