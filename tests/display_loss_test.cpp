@@ -97,7 +97,7 @@ TEST_F(UnderWayland, AKilledCompositorEndsTheProgramWithTheErrorLine) {
 
     compositor.Stop(ending.signal);
     const ChildResult result = program.process().Wait(kExitMs);
-    EXPECT_FALSE(result.timedOut);
+    EXPECT_FALSE(result.timedOut) << "weston's log: " << compositor.Log();
     EXPECT_TRUE(result.exited);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, kLostCompositor);
