@@ -82,13 +82,24 @@ ChildResult RunChild(const std::vector<std::string>& argv,
   startup.hStdOutput = writeEnd;
   startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION process{};
-  const bool started =
+  bool started =
       CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0,
                      &environment[0], nullptr, &startup, &process);
+  // Under Wine a child that dies while starting makes CreateProcess fail
+  // with ERROR_INTERNAL_ERROR: Wine's own start-up failure (its shared user
+  // data's address taken), before any of the child ran. That one cause is
+  // tried once more, and said so; every other failure stands.
+  if (!started && GetLastError() == ERROR_INTERNAL_ERROR) {
+    std::fprintf(stderr,
+                 "RunChild: could not start %s: error %ld, as when Wine "
+                 "fails to start a process; retry 1 of 1\n",
+                 commandLine.c_str(), ERROR_INTERNAL_ERROR);
+    started = CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, TRUE,
+                             0, &environment[0], nullptr, &startup, &process);
+  }
   CloseHandle(writeEnd);  // the child holds the only write end now
   if (!started) {
-    // Said on standard error, beside what Wine said of it: under Wine a
-    // child that dies while starting makes CreateProcess fail.
+    // Said on standard error, beside what Wine said of it.
     std::fprintf(stderr, "RunChild: could not start %s: error %lu\n",
                  commandLine.c_str(), GetLastError());
     CloseHandle(readEnd);
