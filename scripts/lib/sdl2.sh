@@ -108,9 +108,10 @@ fetch_source() {
   for file in /etc/apt/sources.list.d/*.sources; do
     [ -f "$file" ] && sed 's/^Types:.*/Types: deb-src/' "$file" >>"$sources.sources" && echo >>"$sources.sources"
   done
-  if [ -f /etc/apt/sources.list ]; then
-    grep -E '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' >"$sources.list" || true
-  fi
+  # One-line entries, in sources.list or in a .list file beside it (as
+  # mmdebstrap writes them).
+  cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null |
+    grep -E '^deb ' | sed 's/^deb /deb-src /' >"$sources.list" || true
   cp "$sources.sources" "$work/apt/parts/tessaloom.sources"
   [ -f "$sources.list" ] || : >"$sources.list"
   echo "Fetching the source package of SDL2 $full..." >&2
