@@ -150,7 +150,7 @@ TEST(UnderX11, DISABLED_AKilledXServerEndsTheProgramWithStatus1) {
     x.Stop(ending.signal);
     const ChildResult result = program.process().Wait(kExitMs);
     EXPECT_FALSE(result.timedOut);
-    EXPECT_TRUE(result.exited);
+    EXPECT_TRUE(result.exited) << "ended by signal " << result.signal;
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
   }

@@ -55,6 +55,14 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv,
   if (pid_ == 0) {
     // A test that dies must not leave an X server or the program behind.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // The child starts as a shell starts a program: a script's background
+    // job, CTest or CI may run the tests with SIGINT ignored or signals
+    // blocked, and the program would inherit that.
+    for (int s : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE})
+      signal(s, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     dup2(fds[1], STDOUT_FILENO);
     execve(argp[0], argp.data(), envp.data());
     _exit(127);
@@ -127,6 +135,7 @@ ChildResult ChildProcess::Wait(int timeoutMs) {
     result.out.append(buffer, static_cast<size_t>(n));
   result.exited = WIFEXITED(waitStatus_);
   result.status = result.exited ? WEXITSTATUS(waitStatus_) : -1;
+  if (WIFSIGNALED(waitStatus_)) result.signal = WTERMSIG(waitStatus_);
   return result;
 }
 

@@ -13,6 +13,7 @@ struct ChildResult {
   std::string out;      // everything written to standard output
   bool exited = false;  // ended by exit rather than by a signal or timeout
   int status = -1;      // exit status when exited
+  int signal = 0;       // the signal that ended it, if one did (POSIX)
   bool timedOut = false;
 };
 
