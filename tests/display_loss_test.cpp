@@ -86,11 +86,7 @@ class UnderWayland : public testing::Test {
   }
 };
 
-// Disabled until two races are mended: a compositor that gets SIGTERM
-// while its shell is still starting can leave the program connected and
-// running (seen once in some 30 loaded runs), and a killed X server can end
-// the program by SIGPIPE, before Xlib sees the lost connection.
-TEST_F(UnderWayland, DISABLED_AKilledCompositorEndsTheProgramWithTheErrorLine) {
+TEST_F(UnderWayland, AKilledCompositorEndsTheProgramWithTheErrorLine) {
   for (const Ending& ending : kServerEndings) {
     SCOPED_TRACE(ending.what);
     WaylandCompositor compositor;
@@ -135,8 +131,7 @@ TEST_F(UnderWayland, ACloseRequestOrASignalStillEndsTheProgramWith0) {
 }
 
 // Xlib ends the process itself, with its own line on standard error.
-// (Disabled with the Wayland case above: see there.)
-TEST(UnderX11, DISABLED_AKilledXServerEndsTheProgramWithStatus1) {
+TEST(UnderX11, AKilledXServerEndsTheProgramWithStatus1) {
   if (FindOnPath("Xvfb").empty())
     GTEST_SKIP() << "Xvfb is not installed (apt-get install xvfb)";
   for (const Ending& ending : kServerEndings) {

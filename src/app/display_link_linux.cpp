@@ -7,39 +7,80 @@
 #include <SDL_syswm.h>
 #include <dlfcn.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include "framework/CCanvas.h"
 #include "framework/CSDL.h"
 
+struct wl_display;
+
 namespace {
 
-bool WaylandConnectionFailed() {
+using GetError = int (*)(wl_display*);
+
+// The window's connection and the call that asks it; null when the window
+// is not on Wayland.
+wl_display* display = nullptr;
+GetError getError = nullptr;
+
+void FindWaylandLink() {
 #ifdef SDL_VIDEO_DRIVER_WAYLAND
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!sdl.GetWindowWMInfo(canvas.window, &info) ||
       info.subsystem != SDL_SYSWM_WAYLAND)
-    return false;
-  // Only a copy already loaded: on Wayland, SDL's.
+    return;
+  // Only a copy already loaded: on Wayland, SDL's. It stays loaded.
   void* client = dlopen("libwayland-client.so.0", RTLD_LAZY | RTLD_NOLOAD);
-  if (client == nullptr) return false;
-  using GetError = int (*)(wl_display*);
-  const auto getError =
-      reinterpret_cast<GetError>(dlsym(client, "wl_display_get_error"));
-  // Non-zero once the connection has failed for good: the compositor went
-  // away, or ended it for a protocol error.
-  const bool failed =
-      getError != nullptr && getError(info.info.wl.display) != 0;
-  dlclose(client);
-  return failed;
-#else
-  return false;  // an SDL built without Wayland
-#endif
+  if (client == nullptr) return;
+  getError = reinterpret_cast<GetError>(dlsym(client, "wl_display_get_error"));
+  display = info.info.wl.display;
+#endif  // else an SDL built without Wayland
+}
+
+// Non-zero once the connection has failed for good: the compositor went
+// away, or ended it for a protocol error.
+bool WaylandConnectionFailed() {
+  return getError != nullptr && getError(display) != 0;
+}
+
+[[noreturn]] void EndWithTheLine() {
+  sdl.Fatal("CSDL::PollEvent", "Lost the connection to the Wayland compositor");
+}
+
+// The watch. Never destroyed: the process may end from inside it.
+std::thread* watcher = nullptr;
+std::mutex watchMutex;
+std::condition_variable watchStop;
+bool stopping = false;
+
+void Watch() {
+  std::unique_lock<std::mutex> lock(watchMutex);
+  while (!watchStop.wait_for(lock, std::chrono::milliseconds(100),
+                             [] { return stopping; }))
+    if (WaylandConnectionFailed()) EndWithTheLine();
 }
 
 }  // namespace
 
+void WatchDisplay() {
+  FindWaylandLink();
+  if (getError != nullptr) watcher = new std::thread(Watch);
+}
+
 void EndIfDisplayLost() {
-  if (WaylandConnectionFailed())
-    sdl.Fatal("CSDL::PollEvent",
-              "Lost the connection to the Wayland compositor");
+  if (watcher != nullptr) {
+    // Joined before the window goes, and with it the connection the watch
+    // asks; a watch that is ending the process never returns here.
+    {
+      std::lock_guard<std::mutex> lock(watchMutex);
+      stopping = true;
+    }
+    watchStop.notify_one();
+    watcher->join();
+  }
+  if (WaylandConnectionFailed()) EndWithTheLine();
 }

@@ -6,6 +6,7 @@
 #include "framework/CInput.h"
 
 void RunFrameLoop(const FrameParts& parts) {
+  WatchDisplay();
   while (!input.IsQuit()) {
     parts.show();
     parts.poll();
