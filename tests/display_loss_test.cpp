@@ -17,6 +17,7 @@
 
 #include "support/child_process.h"
 #include "support/clean_exit.h"
+#include "support/held_frame.h"
 #include "support/wayland_compositor.h"
 #include "support/x_server.h"
 
@@ -98,10 +99,32 @@ TEST_F(UnderWayland, AKilledCompositorEndsTheProgramWithTheErrorLine) {
     compositor.Stop(ending.signal);
     const ChildResult result = program.process().Wait(kExitMs);
     EXPECT_FALSE(result.timedOut) << "weston's log: " << compositor.Log();
-    EXPECT_TRUE(result.exited);
+    EXPECT_TRUE(result.exited) << "ended by signal " << result.signal;
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, kLostCompositor);
   }
+}
+
+// SDL can miss a lost compositor and never return from its event poll
+// (seen with weston ended at some moments). The frame probe holding the
+// program inside a present stands in for that: SDL reads nothing and sends
+// no quit, and the program must still end with the line.
+TEST_F(UnderWayland, AKilledCompositorEndsEvenAProgramThatSDLHolds) {
+  WaylandCompositor compositor;
+  ASSERT_EQ(compositor.trouble(), "");
+  const HeldFrame held(TempPath("hold"));
+  std::vector<std::string> env = compositor.ClientEnvironment();
+  env.insert(env.end(), {"PROBE_HOLD_AT=2", "PROBE_HOLD_FIFO=" + held.path()});
+  Program program(env);
+  ASSERT_TRUE(held.WaitUntilHeld(program.process(), kFirstFrameMs))
+      << "not held on Wayland: " << compositor.Log();
+
+  compositor.Stop(SIGKILL);
+  const ChildResult result = program.process().Wait(kExitMs);
+  EXPECT_FALSE(result.timedOut) << "weston's log: " << compositor.Log();
+  EXPECT_TRUE(result.exited) << "ended by signal " << result.signal;
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, kLostCompositor);
 }
 
 TEST_F(UnderWayland, ACloseRequestOrASignalStillEndsTheProgramWith0) {

@@ -26,6 +26,7 @@
 #include "support/app_window.h"
 #include "support/child_process.h"
 #include "support/clean_exit.h"
+#include "support/held_frame.h"
 #include "support/memcheck.h"
 #include "support/saved_state.h"
 #include "support/sdl_output.h"
@@ -94,40 +95,6 @@ void ExpectSamePicture(const std::vector<std::uint32_t>& shown,
                       << first.str();
 }
 
-// The FIFO through which the probe holds the program on a frame.
-class HeldFrame {
- public:
-  HeldFrame() : path_(TempPath("hold")) { mkfifo(path_.c_str(), 0600); }
-  ~HeldFrame() {
-    Release();
-    std::remove(path_.c_str());
-  }
-  const std::string& path() const { return path_; }
-
-  // Opening the FIFO for writing without blocking succeeds only once the
-  // probe has opened it for reading: the program is then held.
-  bool WaitUntilHeld(ChildProcess& app, int timeoutMs) const {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (Clock::now() < deadline && app.Running()) {
-      writer_ = open(path_.c_str(), O_WRONLY | O_NONBLOCK);
-      if (writer_ >= 0) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-  }
-  void Release() const {
-    if (writer_ < 0) return;
-    const char go = 1;
-    (void)!write(writer_, &go, 1);
-    close(writer_);
-    writer_ = -1;
-  }
-
- private:
-  std::string path_;
-  mutable int writer_ = -1;
-};
-
 class EndToEnd : public testing::Test {
  protected:
   void SetUp() override {
@@ -167,7 +134,7 @@ TEST_F(EndToEnd, ShowsTheExactFieldOfAPinnedStartAndEndsOnACloseRequest) {
     SCOPED_TRACE("start second " + std::to_string(seconds));
     const std::vector<std::uint32_t> expected =
         ExpectedPicture(seconds, kHeldFrame);
-    const HeldFrame held;
+    const HeldFrame held(TempPath("hold"));
     ASSERT_TRUE(Start({"--size", "9", "ignored"},
                       {"PROBE_TIME=" + std::to_string(seconds),
                        "PROBE_HOLD_AT=" + std::to_string(kHeldFrame),

@@ -6,6 +6,7 @@
 
 #include <SDL_syswm.h>
 #include <dlfcn.h>
+#include <poll.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -19,12 +20,13 @@ struct wl_display;
 
 namespace {
 
-using GetError = int (*)(wl_display*);
+using DisplayCall = int (*)(wl_display*);
 
-// The window's connection and the call that asks it; null when the window
+// The window's connection and the calls that ask it; null when the window
 // is not on Wayland.
 wl_display* display = nullptr;
-GetError getError = nullptr;
+DisplayCall getError = nullptr;
+DisplayCall getFd = nullptr;
 
 void FindWaylandLink() {
 #ifdef SDL_VIDEO_DRIVER_WAYLAND
@@ -36,15 +38,23 @@ void FindWaylandLink() {
   // Only a copy already loaded: on Wayland, SDL's. It stays loaded.
   void* client = dlopen("libwayland-client.so.0", RTLD_LAZY | RTLD_NOLOAD);
   if (client == nullptr) return;
-  getError = reinterpret_cast<GetError>(dlsym(client, "wl_display_get_error"));
+  getError =
+      reinterpret_cast<DisplayCall>(dlsym(client, "wl_display_get_error"));
+  getFd = reinterpret_cast<DisplayCall>(dlsym(client, "wl_display_get_fd"));
+  if (getError == nullptr || getFd == nullptr) getError = getFd = nullptr;
   display = info.info.wl.display;
 #endif  // else an SDL built without Wayland
 }
 
-// Non-zero once the connection has failed for good: the compositor went
-// away, or ended it for a protocol error.
+// The connection has failed for good once the library says so (the
+// compositor went away, or ended it for a protocol error), or once the
+// compositor's end of the socket is closed, which the library learns only
+// when a thread of SDL's reads it; poll() reads nothing.
 bool WaylandConnectionFailed() {
-  return getError != nullptr && getError(display) != 0;
+  if (getError == nullptr) return false;
+  if (getError(display) != 0) return true;
+  pollfd socket{getFd(display), POLLIN, 0};
+  return poll(&socket, 1, 0) == 1 && (socket.revents & (POLLHUP | POLLERR));
 }
 
 [[noreturn]] void EndWithTheLine() {
