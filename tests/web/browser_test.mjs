@@ -647,8 +647,12 @@ async function checkUpgrade(launch, earlierRoot, currentRoot, { within, closed, 
 
     server.root = currentRoot;  // the new release is put up
     const askedBefore = asked();
+    // A page that never asks gets more visits: the browser finds the new
+    // worker on its own schedule, on a loaded machine as late as the sixth
+    // visit, and it then waits for the old page to go.
+    const last = within ? 8 : 12;
     let found = null, moved = null;
-    for (let n = 3; n <= 8 && !moved; ++n) {
+    for (let n = 3; n <= last && !moved; ++n) {
       await gap();
       const state = await visit(n);
       // A page whose files are the same in both builds moved once the new
@@ -663,7 +667,7 @@ async function checkUpgrade(launch, earlierRoot, currentRoot, { within, closed, 
         for (let i = 0; i < 300 && asked() === before; ++i) await new Promise((r) => setTimeout(r, 100));
       }
     }
-    if (!moved) throw new Error(`${label}: 6 visits after the new release, still the earlier one ` +
+    if (!moved) throw new Error(`${label}: ${last - 2} visits after the new release, still the earlier one ` +
       `(sw.js asked for ${asked() - askedBefore} times since)`);
     if (within && (found ?? 3) + within < moved.n)
       throw new Error(`${label}: the new release found at visit ${found}, run only at ${moved.n}`);
