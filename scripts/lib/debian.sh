@@ -1,6 +1,6 @@
 # shellcheck shell=sh
 # Debian releases and throwaway roots of them, for the checks that build or
-# install in one (.ci/distro-check, .ci/archive-check, .ci/release-check)
+# install in one (the release proofs in scripts/proofs/ and .ci/package-check)
 # and for the archive's build root (scripts/lib/archive-root.sh). Sourced.
 #
 # A root starts from a base: a minimal root of the release made once with

@@ -8,7 +8,7 @@
 # in it, so that every machine makes the same library. The prefix's
 # source-version file names the source package it was built from, and its
 # include/SDL2/SDL_config.h is how the build was configured (what
-# .ci/release-check compares with a cold build's).
+# scripts/proofs/rebuild-check compares with a cold build's).
 # Usage: scripts/lib/sdl2.sh [--prefix] windows|web|linux-x86_64|linux-aarch64
 # The linux targets are the portable archive's SDL2, configured and built
 # inside the Debian 11 root of scripts/lib/archive-root.sh (glibc 2.31), with every
@@ -158,7 +158,7 @@ fetch_source
 build_sdl2 "$work/stage"
 echo "libsdl2 $full" >"$work/stage$prefix/source-version"
 # What the earlier releases' scripts took as a whole build, for
-# .ci/upgrade-check, which lends them this one.
+# scripts/proofs/upgrade-check, which lends them this one.
 touch "$work/stage$prefix/.complete"
 mv -T "$work/stage$prefix" "$prefix"
 echo "$prefix"

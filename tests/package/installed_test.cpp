@@ -1,6 +1,6 @@
 // The installed package, started the way the desktop starts it: the Exec
 // line of its desktop entry, looked up on PATH, in an X server of the
-// test's own. Run by .ci/distro-check after installing the package.
+// test's own. Run by scripts/proofs/distro-check after installing the package.
 #include <gtest/gtest.h>
 
 #include <fstream>

@@ -210,12 +210,13 @@ TEST_F(WindowsInstaller, InstallsStartsAndUninstallsSilently) {
 // reaches users: one installation and one entry in the list of programs,
 // at this version, holding this build's files; one tessaloom.exe on the
 // drive; and the uninstaller then leaves nothing. The earlier
-// installer is named by EARLIER_INSTALLER (.ci/upgrade-check rebuilds
-// it from its commit); skipped without it.
+// installer is named by EARLIER_INSTALLER (scripts/proofs/upgrade-check
+// rebuilds it from its commit); skipped without it.
 TEST_F(WindowsInstaller, ReplacesTheEarlierReleaseInPlace) {
   const char* earlier = std::getenv("EARLIER_INSTALLER");
   if (earlier == nullptr)
-    GTEST_SKIP() << "no EARLIER_INSTALLER (run by .ci/upgrade-check)";
+    GTEST_SKIP()
+        << "no EARLIER_INSTALLER (run by scripts/proofs/upgrade-check)";
   const ChildResult first =
       RunChild({PROGRAM_RUNNER, earlier, "/S"}, {}, kWindowMs);
   ASSERT_TRUE(first.exited && first.status == 0);
