@@ -46,6 +46,10 @@ class Refused(Exception):
         super().__init__("%s:%d: %s" % (path, line, what))
 
 
+class Missing(Exception):
+    """What reads the notes cannot run: no fault of the file."""
+
+
 class Entry:
     """A paragraph or a list item of a release: its words, as plain_text()
     and xml_text() take them."""
@@ -243,7 +247,8 @@ class Changelog:
             if references_from is not None and line > references_from:
                 self.refuse(line, "after the link references (from line %d) only more of "
                             "them belong: this is text or a heading" % references_from)
-            refuse_unshown(self, block, line)
+            if kind not in ("heading", "paragraph", "list"):
+                unshown(self, block, line)
             if kind == "heading" and block.get("level") in ("1", "2"):
                 if block.get("level") == "1":
                     self.refuse(line, "a second title (the first is on line %d)" % title)
@@ -325,11 +330,10 @@ class KindsOfChange:
                 entry = None
                 for child in children:
                     at = lines_of(child, where)[0]
-                    refuse_unshown(self.changelog, child, at)
                     if tag(child) == "list":
                         items(child, level + 1)
                     elif tag(child) != "paragraph":
-                        self.changelog.refuse(at, "only paragraphs and lists belong in an item")
+                        unshown(self.changelog, child, at)
                     elif entry is not None and entries[-1] is entry:
                         # A second paragraph right after the first reads as
                         # more of it.
@@ -360,10 +364,7 @@ class KindsOfChange:
                         self.release.references.add(markers[child.get("destination")])
                     walk(child, at)
                 else:
-                    what = UNSHOWN_INLINES.get(kind, "<%s>, which cmark reads and this "
-                                               "reader does not know" % kind)
-                    self.changelog.refuse(at, what + ", which the Debian changelog and the "
-                                          "software centres cannot show")
+                    unshown(self.changelog, child, at)
         walk(paragraph, line)
         # cmark cuts text at characters that might be markup: whole again,
         # an address in it is one piece.
@@ -376,29 +377,26 @@ class KindsOfChange:
         return merged
 
 
-# What the renderings cannot show, refused where it is, named as its writer
-# knows it.
-UNSHOWN_BLOCKS = {
+# What cmark reads and the Debian changelog or the software centres cannot
+# show, named as its writer knows it.
+UNSHOWN = {
     "code_block": "a code block (fenced, or indented by four spaces)",
     "html_block": "HTML",
     "block_quote": "a quote ('> ')",
     "thematic_break": "a rule ('---' and the like)",
-    "custom_block": "a custom block",
-}
-UNSHOWN_INLINES = {
-    "emph": "emphasis ('*' or '_' around words: escape them as \\* or write `code`)",
+    "heading": "a heading in a list item",
+    "emph": "emphasis ('*' or '_' around words; '\\*' is a * as it is)",
     "strong": "strong emphasis ('**' or '__' around words)",
     "image": "an image",
-    "html_inline": "HTML (a tag such as <b>: write it as `code`)",
+    "html_inline": "HTML (a tag such as <b>)",
     "linebreak": "a hard line break (two spaces or a backslash at the end of a line)",
-    "custom_inline": "a custom inline",
 }
 
 
-def refuse_unshown(changelog, block, line):
-    if tag(block) in UNSHOWN_BLOCKS:
-        changelog.refuse(line, UNSHOWN_BLOCKS[tag(block)] + ", which the Debian changelog "
-                         "and the software centres cannot show: use `code` in the text")
+def unshown(changelog, node, line):
+    changelog.refuse(line, UNSHOWN.get(tag(node), "<%s>" % tag(node)) + ", which the Debian "
+                     "changelog and the software centres cannot show: say it in words, or "
+                     "as `code`")
 
 
 # --- cmark's tree ------------------------------------------------------------
@@ -409,13 +407,14 @@ def cmark(text, path):
     they come from (--sourcepos)."""
     program = shutil.which("cmark")
     if not program:
-        raise Refused(path, 1, "cmark, the CommonMark parser that reads the notes, is not "
+        raise Missing("changelog: cmark, the CommonMark parser that reads the notes, is not "
                       "installed: install it (Debian's package cmark; scripts/install-deps "
                       "run does)")
     done = subprocess.run([program, "--to", "xml", "--sourcepos"], input=text.encode("utf-8"),
                           stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     if done.returncode != 0:
-        raise Refused(path, 1, "cmark failed: " + done.stderr.decode("utf-8", "replace").strip())
+        raise Missing("changelog: cmark failed on %s: %s"
+                      % (path, done.stderr.decode("utf-8", "replace").strip()))
     return ElementTree.fromstring(done.stdout)
 
 
@@ -601,7 +600,7 @@ def main(argv):
         if not release:
             print("changelog: %s has no release %s" % (changelog.path, asked), file=sys.stderr)
             return 1
-    except Refused as refused:
+    except (Refused, Missing) as refused:
         print(refused, file=sys.stderr)
         return 1
     except OSError as error:
