@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """scripts/lib/changelog.py, the one reader of CHANGELOG.md: what it makes of
 tests/changelog/CHANGELOG.md (brackets, code spans, links, nested lists,
-two releases on one day, [Unreleased]) against the files beside it, and the
+two releases on one day, [Unreleased]) against the files beside it, a
+table of items in each rendering, the version read without cmark, and the
 changelogs it must refuse, each naming its line.
 Usage: changelog_test.py (python3 -m unittest works too)"""
 import calendar

@@ -214,9 +214,8 @@ class Changelog:
         defined = sorted(markers.values())
         blocks = list(cmark("\n".join(text) + "\n", self.path))
 
-        # What cmark took as no block at all is a link reference, and each
-        # line of one (as an old-style '[label]:' alone, with its address
-        # on the next line, would not be).
+        # What cmark took as no block at all must be link references, one a
+        # line (a title or an address on a line of its own would not be).
         covered = set()
         for block in blocks:
             first, last = lines_of(block)
