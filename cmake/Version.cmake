@@ -1,7 +1,9 @@
 # The release that this version is. scripts/lib/changelog.py is the one reader of
 # CHANGELOG.md and of the version in project(): it refuses a changelog it
 # cannot read, or one without a section for this version as its newest, and
-# configure stops with its message (file:line: what is wrong).
+# configure stops with its message (file:line: what is wrong). The version
+# and the date come from the release headings alone; the notes that
+# Packaging.cmake makes need cmark too.
 find_package(Python3 3.7 COMPONENTS Interpreter)
 if(NOT Python3_Interpreter_FOUND)
   message(FATAL_ERROR "Python 3.7 or newer reads CHANGELOG.md for the build "

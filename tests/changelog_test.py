@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """scripts/lib/changelog.py, the one reader of CHANGELOG.md: what it makes of
 tests/changelog/CHANGELOG.md (brackets, code spans, links, nested lists,
-two releases on one day, [Unreleased]) against the files beside it, and the
+two releases on one day, [Unreleased]) against the files beside it, a
+table of items in each rendering, the version read without cmark, and the
 changelogs it must refuse, each naming its line.
 Usage: changelog_test.py (python3 -m unittest works too)"""
 import calendar
@@ -110,13 +111,9 @@ class Fixture(unittest.TestCase):
         self.assertIn(note, self.output("debian", "--maintainer", MAINTAINER))
         # A release with nothing else to say has no description at all,
         # rather than an empty one.
-        changelog = os.path.join(self.folder, "CHANGELOG.md")
-        with open(changelog, "w") as f:
-            f.write(BASE.replace("- The first.",
-                                 "### For packagers and builders\n\n- Only for them."))
-        with open(self.cmakelists, "w") as f:
-            f.write("project(Tessaloom VERSION 1.1.0)\n")
-        status, out, err = run(changelog, self.cmakelists, "metainfo")
+        changelog, cmakelists = write_project(self.folder, BASE.replace(
+            "- The first.", "### For packagers and builders\n\n- Only for them."))
+        status, out, err = run(changelog, cmakelists, "metainfo")
         self.assertEqual((status, err), (0, ""))
         self.assertIn("<li>A fix.</li>", out)
         self.assertTrue(out.endswith('    <release version="1.0.0" date="2027-01-01"/>\n'), out)
@@ -155,75 +152,211 @@ BASE = """# Changelog
 - The first.
 """
 
+
+def write_project(folder, changelog, project="project(Tessaloom VERSION 1.1.0)"):
+    paths = {}
+    for file, text in [("CHANGELOG.md", changelog),
+                       ("CMakeLists.txt", "cmake_minimum_required(VERSION 3.18)\n" + project + "\n")]:
+        paths[file] = os.path.join(folder, file)
+        with open(paths[file], "wb") as f:
+            f.write(text.encode("utf-8", "surrogateescape"))
+    return paths["CHANGELOG.md"], paths["CMakeLists.txt"]
+
+
+# What an item of 1.1.0 (under '### Fixed', with 1.0.0 below it and the
+# link references after it) becomes: its Debian changelog lines, its
+# metainfo lines, and the link references its release notes take. The
+# first cases each broke the hand-written reader this one replaced.
+RENDERED = [
+    ("a bracket that never closes, with a release below it",
+     "- Values in [0, 1) and [a.", [],
+     ["  * Fixed: Values in [0, 1) and [a."],
+     ["<li>Values in [0, 1) and [a.</li>"], []),
+    ("nested items, and paragraphs after them and right after the first",
+     "- One:\n\n  more of one.\n  - two\n    - three\n\n  After two.\n- Four.", [],
+     ["  * Fixed: One: more of one.", "    - two", "      + three", "    After two.",
+      "  * Fixed: Four."],
+     ["<li>One: more of one.</li>", "<li>two</li>", "<li>three</li>", "<li>After two.</li>",
+      "<li>Four.</li>"], []),
+    ("code spans: a backtick, markup and an address in one",
+     "- Code `` a`b ``, `1 < 2 & [x](y)` and `https://example.org/x`.", [],
+     ["  * Fixed: Code a`b, 1 < 2 & [x](y) and https://example.org/x."],
+     ["<li>Code <code>a`b</code>, <code>1 &lt; 2 &amp; [x](y)</code> and "
+      "<code>example.org/x</code>.</li>"], []),
+    ("links of every kind: their text, with no address in the metainfo",
+     "- See [the guide][Guide], [Shortcut], [full][], [inline](https://x.org), "
+     "<https://example.org/auto>, <me@example.org>, [nothing] and \\[escaped].",
+     ["[guide]: https://example.org/guide", "[shortcut]: https://example.org/s",
+      "[full]: https://example.org/f", "[unused]: https://example.org/u"],
+     ["  * Fixed: See the guide, Shortcut, full, inline, https://example.org/auto,",
+      "    me@example.org, [nothing] and [escaped]."],
+     ["<li>See the guide, Shortcut, full, inline, example.org/auto, me@example.org, "
+      "[nothing] and [escaped].</li>"],
+     ["[guide]: https://example.org/guide", "[shortcut]: https://example.org/s",
+      "[full]: https://example.org/f"]),
+    ("a link reference the release below uses is not this one's",
+     "- A fix.", ["[1.0.0]: https://example.org/first"],
+     ["  * Fixed: A fix."], ["<li>A fix.</li>"], []),
+    ("entities and escapes as the characters they stand for",
+     "- 3 &times; 4 &amp; \\*not emphasis\\*, a_b_c and 2 * 3 * 4.", [],
+     ["  * Fixed: 3 × 4 & *not emphasis*, a_b_c and 2 * 3 * 4."],
+     ["<li>3 × 4 &amp; *not emphasis*, a_b_c and 2 * 3 * 4.</li>"], []),
+]
+
+
+class Renderings(unittest.TestCase):
+    def test_each_item_in_each_rendering(self):
+        for what, notes, references, debian, metainfo, used in RENDERED:
+            with self.subTest(what), tempfile.TemporaryDirectory() as folder:
+                text = BASE.replace("- A fix.", notes).replace(
+                    "- The first.", "- The first, [1.0.0].")
+                if references:
+                    text += "\n" + "\n".join(references) + "\n"
+                changelog, cmakelists = write_project(folder, text)
+                outputs = {}
+                for args in (["debian", "--maintainer", MAINTAINER], ["metainfo"], ["notes"]):
+                    status, out, err = run(changelog, cmakelists, *args)
+                    self.assertEqual((status, err), (0, ""), args)
+                    outputs[args[0]] = out
+                # Both releases, each with its own notes.
+                self.assertEqual(outputs["debian"].count(" unstable; urgency=medium"), 2)
+                self.assertIn("  * The first, ", outputs["debian"])
+                first = outputs["debian"].split("\n\n")[1].split("\n")
+                self.assertEqual(first, debian)
+                found = [line.strip() for line in outputs["metainfo"].split("</ul>")[0].split("\n")
+                         if line.strip().startswith("<li>")]
+                self.assertEqual(found, metainfo)
+                # The release notes: the section as written, then the link
+                # references it uses, in the file's order.
+                self.assertIn(notes + "\n", outputs["notes"])
+                tail = outputs["notes"].split(notes + "\n")[1].strip("\n")
+                self.assertEqual(tail.split("\n") if tail else [], used)
+
+    def test_only_what_needs_the_notes_needs_cmark(self):
+        # A PATH without cmark (nor anything else): the version, the dates
+        # and the releases come from the headings alone, as the build's
+        # configure and the cross builds ask them.
+        with tempfile.TemporaryDirectory() as folder:
+            changelog, cmakelists = write_project(folder, BASE)
+            env = dict(os.environ, PATH=folder)
+            for args, expected in [(["version"], "1.1.0\n"), (["date", "1.0.0"], "2027-01-01\n"),
+                                   (["releases"], "1.1.0 2027-01-02\n1.0.0 2027-01-01\n")]:
+                done = subprocess.run([sys.executable, SCRIPT, "--changelog", changelog,
+                                       "--cmakelists", cmakelists] + args, env=env,
+                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+                self.assertEqual((done.returncode, done.stdout.decode(), done.stderr), (0, expected, b""))
+            done = subprocess.run([sys.executable, SCRIPT, "--changelog", changelog,
+                                   "--cmakelists", cmakelists, "metainfo"], env=env,
+                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+            self.assertEqual((done.returncode, done.stdout), (1, b""))
+            self.assertIn("cmark", done.stderr.decode())
+            self.assertIn("scripts/install-deps", done.stderr.decode())
+
+
 # What is wrong, the edit of BASE that makes it so (text, replaced by) or the
-# whole project() line, the file and line the refusal names, and a part of
-# its message.
+# whole project() line, the file and line the refusal names, a part of its
+# message, and whether `version` (the release headings alone, read without
+# Markdown) refuses it too: the rest only the notes' readers do.
 REFUSED = [
     ("missing date", ("## [1.1.0] - 2027-01-02", "## [1.1.0]"), "CHANGELOG.md", 3,
-     "release 1.1.0 has no date"),
+     "release 1.1.0 has no date", True),
     ("date without its dash", ("## [1.1.0] - 2027-01-02", "## [1.1.0] 2027-01-02"),
-     "CHANGELOG.md", 3, "'## [1.1.0] - YYYY-MM-DD'"),
-    ("bad version", ("[1.1.0]", "[1.1]"), "CHANGELOG.md", 3, "'1.1' is not a version"),
+     "CHANGELOG.md", 3, "'## [1.1.0] - YYYY-MM-DD'", True),
+    ("bad version", ("[1.1.0]", "[1.1]"), "CHANGELOG.md", 3, "'1.1' is not a version", True),
     ("version with a leading zero", ("[1.1.0]", "[1.01.0]"), "CHANGELOG.md", 3,
-     "'1.01.0' is not a version"),
-    ("no such day", ("2027-01-02", "2027-02-30"), "CHANGELOG.md", 3, "'2027-02-30' is not a date"),
-    ("date in another form", ("2027-01-02", "2 Jan 2027"), "CHANGELOG.md", 3, "is not a date"),
+     "'1.01.0' is not a version", True),
+    ("no such day", ("2027-01-02", "2027-02-30"), "CHANGELOG.md", 3, "'2027-02-30' is not a date",
+     True),
+    ("date in another form", ("2027-01-02", "2 Jan 2027"), "CHANGELOG.md", 3, "is not a date", True),
     ("heading without brackets", ("## [1.1.0] - 2027-01-02", "## 1.1.0 - 2027-01-02"),
-     "CHANGELOG.md", 3, "a release's heading is"),
+     "CHANGELOG.md", 3, "a release's heading is", True),
     ("duplicate version", ("## [1.0.0] - 2027-01-01", "## [1.1.0] - 2027-01-01"),
-     "CHANGELOG.md", 9, "release 1.1.0 again (the first is on line 3)"),
+     "CHANGELOG.md", 9, "release 1.1.0 again (the first is on line 3)", True),
     ("older release above", ("## [1.0.0] - 2027-01-01", "## [1.2.0] - 2027-01-01"),
-     "CHANGELOG.md", 9, "release 1.2.0 below 1.1.0"),
+     "CHANGELOG.md", 9, "release 1.2.0 below 1.1.0", True),
     ("older release dated later", ("2027-01-01", "2027-01-03"), "CHANGELOG.md", 9,
-     "release 1.0.0 of 2027-01-03 is older than 1.1.0 of 2027-01-02"),
-    ("text before the first heading", ("# Changelog", "Our changes.\n# Changelog"),
-     "CHANGELOG.md", 1, "text before the first heading"),
-    ("no title", ("# Changelog\n\n", ""), "CHANGELOG.md", 1, "text before the first heading"),
+     "release 1.0.0 of 2027-01-03 is older than 1.1.0 of 2027-01-02", True),
+    ("[Unreleased] below a release", ("## [1.0.0]", "## [Unreleased]\n\n## [1.0.0]"),
+     "CHANGELOG.md", 9, "[Unreleased] comes first", True),
+    ("[Unreleased] with a date", ("## [1.1.0]", "## [Unreleased] - 2027-01-03\n\n## [1.1.0]"),
+     "CHANGELOG.md", 3, "[Unreleased] has no date", True),
+    ("not UTF-8", ("A fix.", "A fix \udcff."), "CHANGELOG.md", 7, "not UTF-8", True),
+    ("an empty file", ("", None), "CHANGELOG.md", 1, "the file is empty", True),
+    ("a release newer than the version", "project(Tessaloom VERSION 1.0.0)", "CHANGELOG.md", 3,
+     "release 1.1.0 is newer than the version, 1.0.0", True),
+    ("a version without its release", "project(Tessaloom VERSION 1.2.0)", "CMakeLists.txt", 2,
+     "version 1.2.0 has no release in", True),
+    ("a bad version in project()", "project(Tessaloom VERSION 1.1)", "CMakeLists.txt", 2,
+     "'1.1' is not a version", True),
+    ("no version in project()", "project(Tessaloom LANGUAGES CXX)", "CMakeLists.txt", 2,
+     "project() names no VERSION", True),
+    # The file's structure, as cmark reads it.
+    ("text before the first heading", ("# Changelog", "Our changes.\n\n# Changelog"),
+     "CHANGELOG.md", 1, "text before the first heading", False),
+    ("no title", ("# Changelog\n\n", ""), "CHANGELOG.md", 1, "text before the first heading",
+     False),
     ("second title", ("## [1.0.0]", "# Old\n\n## [1.0.0]"), "CHANGELOG.md", 9,
-     "a second title (the first is on line 1)"),
+     "a second title (the first is on line 1)", False),
     ("heading above the releases", ("## [1.1.0]", "### Added\n\n## [1.1.0]"), "CHANGELOG.md", 3,
-     "a heading before the first release"),
+     "a heading before the first release", False),
+    ("release heading underlined", ("## [1.0.0] - 2027-01-01", "[1.0.0] - 2027-01-01\n---"),
+     "CHANGELOG.md", 9, "a release's heading is one line", False),
+    ("release heading inside an item of the introduction",
+     ("# Changelog\n", "# Changelog\n\n- An item\n  ## [Unreleased]\n"),
+     "CHANGELOG.md", 4, "reads as a release's heading, but is inside something else", False),
     ("unknown kind of change", ("### Fixed", "### Fixes"), "CHANGELOG.md", 5,
-     "only the kinds of change are headings"),
+     "only the kinds of change are headings", False),
     ("a kind of change after the part for packagers",
      ("### Fixed", "### For packagers and builders\n\n- A note.\n\n### Fixed"),
-     "CHANGELOG.md", 9, "### For packagers and builders comes last"),
+     "CHANGELOG.md", 9, "### For packagers and builders comes last", False),
     ("the part for packagers with nothing under it",
      ("- The first.", "- The first.\n\n### For packagers and builders"),
-     "CHANGELOG.md", 13, "### For packagers and builders has nothing under it"),
+     "CHANGELOG.md", 13, "### For packagers and builders has nothing under it", False),
     ("deeper heading", ("- A fix.", "- A fix.\n\n#### Details"), "CHANGELOG.md", 9,
-     "only the kinds of change are headings"),
+     "only the kinds of change are headings", False),
     ("kind of change with nothing under it", ("### Fixed", "### Added\n\n### Fixed"),
-     "CHANGELOG.md", 5, "### Added has nothing under it"),
+     "CHANGELOG.md", 5, "### Added has nothing under it", False),
     ("last kind of change with nothing under it", ("- The first.", "- The first.\n\n### Removed"),
-     "CHANGELOG.md", 13, "### Removed has nothing under it"),
+     "CHANGELOG.md", 13, "### Removed has nothing under it", False),
     ("release without notes", ("\n- The first.", ""), "CHANGELOG.md", 9,
-     "release 1.0.0 has no notes"),
-    ("fenced code block", ("- A fix.", "- A fix.\n\n```\n## [0.9.0] - 2026-01-01\n```"),
-     "CHANGELOG.md", 9, "a fenced code block"),
+     "release 1.0.0 has no notes", False),
     ("text after the link references",
      ("- The first.", "- The first.\n\n[1.1.0]: https://x\n[1.0.0]: https://y\n\nMore."),
-     "CHANGELOG.md", 16, "after the link references (from line 13) only more of them"),
-    ("[Unreleased] below a release", ("## [1.0.0]", "## [Unreleased]\n\n## [1.0.0]"),
-     "CHANGELOG.md", 9, "[Unreleased] comes first"),
-    ("[Unreleased] with a date", ("## [1.1.0]", "## [Unreleased] - 2027-01-03\n\n## [1.1.0]"),
-     "CHANGELOG.md", 3, "[Unreleased] has no date"),
-    ("not UTF-8", ("A fix.", "A fix \udcff."), "CHANGELOG.md", 7, "not UTF-8"),
-    ("an empty file", ("", None), "CHANGELOG.md", 1, "the file is empty"),
-    ("a release newer than the version", "project(Tessaloom VERSION 1.0.0)", "CHANGELOG.md", 3,
-     "release 1.1.0 is newer than the version, 1.0.0"),
-    ("a version without its release", "project(Tessaloom VERSION 1.2.0)", "CMakeLists.txt", 2,
-     "version 1.2.0 has no release in"),
-    ("a bad version in project()", "project(Tessaloom VERSION 1.1)", "CMakeLists.txt", 2,
-     "'1.1' is not a version"),
-    ("no version in project()", "project(Tessaloom LANGUAGES CXX)", "CMakeLists.txt", 2,
-     "project() names no VERSION"),
+     "CHANGELOG.md", 16, "after the link references (from line 13) only more of them", False),
+    ("a link reference with text right under it",
+     ("- The first.", "- The first.\n\n[1.1.0]: https://x\nMore."),
+     "CHANGELOG.md", 13, "a link reference takes a line of its own", False),
+    ("a link reference on two lines",
+     ("- The first.", "- The first.\n\n[1.1.0]: https://x\n  'Its title'"),
+     "CHANGELOG.md", 14, "a link reference takes one line", False),
+    # What the Debian changelog or the software centres cannot show.
+    ("fenced code block, a heading inside it",
+     ("- A fix.", "- A fix.\n\n```\n## [1.0.5] - 2027-01-01\n```"),
+     "CHANGELOG.md", 9, "a code block", False),
+    ("indented code block", ("- A fix.", "- A fix.\n\n      make"), "CHANGELOG.md", 9,
+     "a code block", False),
+    ("code block in an item", ("- A fix.", "- A fix:\n\n  ```\n  make\n  ```"),
+     "CHANGELOG.md", 9, "a code block", False),
+    ("HTML block", ("- A fix.", "<details>\n\n- A fix.\n\n</details>"), "CHANGELOG.md", 7,
+     "HTML", False),
+    ("quote", ("- A fix.", "> A fix."), "CHANGELOG.md", 7, "a quote", False),
+    ("rule", ("- A fix.", "- A fix.\n\n***"), "CHANGELOG.md", 9, "a rule", False),
+    ("numbered list", ("- A fix.", "1. A fix."), "CHANGELOG.md", 7, "a numbered list", False),
+    ("item with no words", ("- A fix.", "- A fix.\n-\n- More."), "CHANGELOG.md", 8,
+     "an item with no words of its own", False),
+    ("emphasis", ("- A fix.", "- A *real*\n  fix."), "CHANGELOG.md", 7, "emphasis", False),
+    ("strong emphasis", ("- A fix.", "- A fix.\n- Really\n  __so__."), "CHANGELOG.md", 9,
+     "strong emphasis", False),
+    ("inline HTML", ("- A fix.", "- A <b>fix</b>."), "CHANGELOG.md", 7, "HTML", False),
+    ("image", ("- A fix.", "- A ![fix](fix.png)."), "CHANGELOG.md", 7, "an image", False),
+    ("hard line break", ("- A fix.", "- A\\\n  fix."), "CHANGELOG.md", 7, "a hard line break",
+     False),
 ]
 
 
 class Refusals(unittest.TestCase):
     def test_each_bad_changelog_is_refused_naming_its_line(self):
-        for what, edit, name, line, message in REFUSED:
+        for what, edit, name, line, message, by_version in REFUSED:
             with self.subTest(what), tempfile.TemporaryDirectory() as folder:
                 changelog = BASE
                 project = "project(Tessaloom VERSION 1.1.0)"
@@ -233,14 +366,14 @@ class Refusals(unittest.TestCase):
                     self.assertTrue(new is None or changelog != BASE, "the edit changes nothing")
                 else:
                     project = edit
-                paths = {}
-                for file, text in [("CHANGELOG.md", changelog),
-                                   ("CMakeLists.txt", "cmake_minimum_required(VERSION 3.18)\n"
-                                    + project + "\n")]:
-                    paths[file] = os.path.join(folder, file)
-                    with open(paths[file], "wb") as f:
-                        f.write(text.encode("utf-8", "surrogateescape"))
-                for args in (["version"], ["debian", "--maintainer", MAINTAINER], ["metainfo"]):
+                write_project(folder, changelog, project)
+                refusing = [["debian", "--maintainer", MAINTAINER], ["metainfo"], ["notes"]]
+                if by_version:
+                    refusing.append(["version"])
+                else:
+                    self.assertEqual(run("CHANGELOG.md", "CMakeLists.txt", "version", cwd=folder),
+                                     (0, "1.1.0\n", ""))
+                for args in refusing:
                     # Named as given, relative to where it runs.
                     status, out, err = run("CHANGELOG.md", "CMakeLists.txt", *args, cwd=folder)
                     self.assertEqual((status, out), (1, ""), err)
@@ -251,14 +384,11 @@ class Refusals(unittest.TestCase):
     def test_the_base_itself_is_read(self):
         # So each refusal above comes from its edit alone.
         with tempfile.TemporaryDirectory() as folder:
-            changelog = os.path.join(folder, "CHANGELOG.md")
-            cmakelists = os.path.join(folder, "CMakeLists.txt")
-            with open(changelog, "w") as f:
-                f.write(BASE)
-            with open(cmakelists, "w") as f:
-                f.write("project(Tessaloom VERSION 1.1.0)\n")
+            changelog, cmakelists = write_project(folder, BASE)
             self.assertEqual(run(changelog, cmakelists, "releases"),
                              (0, "1.1.0 2027-01-02\n1.0.0 2027-01-01\n", ""))
+            status, out, err = run(changelog, cmakelists, "metainfo")
+            self.assertEqual((status, err), (0, ""))
 
 
 if __name__ == "__main__":

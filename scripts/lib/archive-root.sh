@@ -22,15 +22,15 @@ tessaloom_top=$here
 cache=$tessaloom_cache
 suite=$(debian_suite 11)
 # Raise with any change to the packages or the making of the root.
-revision=r4
+revision=r5
 top=$cache/archive-root-$suite-$revision
 root=$top/root
 
-# Built with: the compilers, CMake, Python (the build reads CHANGELOG.md
-# with it), and SDL2's optional parts' headers (it loads their libraries at
-# run time: nothing of them is linked).
+# Built with: the compilers, CMake, Python and cmark (the build reads
+# CHANGELOG.md with them), and SDL2's optional parts' headers (it loads
+# their libraries at run time: nothing of them is linked).
 packages="g++ cmake make pkg-config file binutils g++-aarch64-linux-gnu
-  libwayland-bin python3"
+  libwayland-bin python3 cmark"
 for arch in amd64 arm64; do
   for package in libc6-dev libx11-dev libxext-dev libxrandr-dev libxcursor-dev \
       libxi-dev libxfixes-dev libxss-dev libxinerama-dev libwayland-dev \

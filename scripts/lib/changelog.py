@@ -13,12 +13,18 @@ release or shows its notes asks this script:
 --changelog FILE and --cmakelists FILE read other files than the tree's.
 A file it cannot read is refused with FILE:LINE: what is wrong, status 1.
 The version must have a release in the changelog, and be its newest.
-Standard library only, and Python 3.9 (Debian 11's) is enough."""
+Python 3.9 (Debian 11's) with its standard library is enough. version,
+date and releases read only the release headings, line by line; notes,
+debian and metainfo read the whole file with cmark (CommonMark's own
+parser, `cmark --to xml`), and refuse what their text cannot show."""
 import argparse
 import datetime
 import os
 import re
+import shutil
+import subprocess
 import sys
+import xml.etree.ElementTree as ElementTree
 
 KINDS = ("Added", "Changed", "Deprecated", "Removed", "Fixed", "Security")
 # The last part of a release, for those who build and package it: kept in
@@ -26,12 +32,12 @@ KINDS = ("Added", "Changed", "Deprecated", "Removed", "Fixed", "Security")
 # centres' notes (the metainfo), which users read.
 BUILDERS = "For packagers and builders"
 VERSION = re.compile(r"(0|[1-9][0-9]*)\.(0|[1-9][0-9]*)\.(0|[1-9][0-9]*)")
-HEADING = re.compile(r" {0,3}(#{1,6})(?:[ \t]+(.*?))?[ \t#]*")
-FENCE = re.compile(r" {0,3}(```|~~~)")
-BULLET = re.compile(r"( *)[-*+]( +)(\S.*)")
-LINK_REFERENCE = re.compile(r" {0,3}\[((?:[^\]\\]|\\.)+)\]:")
-PUNCTUATION = "!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~"
-AUTOLINK = re.compile(r"<([A-Za-z][A-Za-z0-9+.-]{1,31}:[^\s<>]*|[^\s<>@]+@[^\s<>@]+)>")
+# A release's heading, '## [1.2.0] - 2026-12-30', as a line of its own.
+RELEASE_HEADING = re.compile(r" {0,3}##(?:[ \t]+(.*?))?[ \t#]*")
+# The start of a link reference's line, '[label]:'; cmark says which are.
+LINK_REFERENCE = re.compile(r" {0,3}\[(?:[^\[\]\\]|\\.)+\]:")
+# The destination a link reference goes to cmark with, and its line number.
+REFERENCE_MARKER = "changelog-reference:"
 WIDTH = 78  # of the Debian changelog's lines, in bytes as dpkg's tools have always had it
 
 
@@ -40,14 +46,19 @@ class Refused(Exception):
         super().__init__("%s:%d: %s" % (path, line, what))
 
 
-class Entry:
-    """A paragraph or a list item of a release, its Markdown joined into one line."""
+class Missing(Exception):
+    """What reads the notes cannot run: no fault of the file."""
 
-    def __init__(self, kind, level, section, text, line):
+
+class Entry:
+    """A paragraph or a list item of a release: its words, as plain_text()
+    and xml_text() take them."""
+
+    def __init__(self, kind, level, section, pieces, line):
         self.kind = kind  # "para", "item", or "more" (an item's later paragraph)
         self.level = level  # 0 at the top, 1 for an item in an item, ...
         self.section = section  # "Added" and so on, or None above them
-        self.text = text
+        self.pieces = pieces
         self.line = line
 
 
@@ -58,6 +69,7 @@ class Release:
         self.line = line
         self.body = []  # its lines as written: (number, text)
         self.entries = []
+        self.references = set()  # the lines of the link references its notes use
 
 
 def version_key(version):
@@ -106,73 +118,42 @@ def read_version(path):
     return token, line
 
 
-def label_key(label):
-    return " ".join(label.split()).casefold()
-
-
 class Changelog:
-    def __init__(self, path):
+    """The releases: with notes=False from their headings alone, read line
+    by line; with notes=True with each release's notes, from cmark's tree
+    of the whole file."""
+
+    def __init__(self, path, notes=False):
         self.path = shown(path)
+        self.lines = read_lines(path)
         self.releases = []  # newest first
-        self.references = {}  # label: the whole line that defines it
-        lines = read_lines(path)
-        sections = self._split(lines)
-        for section in sections:
-            self._parse_body(section, isinstance(section, Release))
+        self.sections = []  # [Unreleased] (a Release of version None) and the releases
+        self.references = []  # the link references: (line number, line as written)
+        self.seen = {}  # each version's heading's line number
+        if not "".join(self.lines).strip():
+            self.refuse(max(len(self.lines), 1), "no title and no releases: the file is empty")
+        headings = [n for n, line in enumerate(self.lines, 1) if RELEASE_HEADING.fullmatch(line)]
+        if not notes:
+            for number in headings:
+                self._release_heading(number)
+            return
+        self._read_notes()
+        # What the lines alone take for a release's heading must be one for
+        # cmark too, or the two readings would name different releases.
+        found = [section.line for section in self.sections]
+        if found != headings:
+            self.refuse(min(set(found) ^ set(headings)), "this line reads as a release's "
+                        "heading, but is inside something else: a release's heading is a "
+                        "line of its own")
         for release in self.releases:
             if not release.entries:
-                raise Refused(self.path, release.line, "release %s has no notes" % release.version)
+                self.refuse(release.line, "release %s has no notes" % release.version)
 
     def refuse(self, line, what):
         raise Refused(self.path, line, what)
 
-    def _split(self, lines):
-        """The title, the introduction, [Unreleased], the releases and the
-        link references at the end, with each section's lines."""
-        title = None
-        sections = []  # [Unreleased] (a Release of version None) and the releases
-        references_from = None
-        seen = {}
-        for number, line in enumerate(lines, 1):
-            if references_from is not None:
-                if line.strip() and not LINK_REFERENCE.match(line):
-                    self.refuse(number, "after the link references (from line %d) only more of "
-                                "them belong: this is text or a heading" % references_from)
-            heading = HEADING.fullmatch(line)
-            if title is None:
-                if not line.strip():
-                    continue
-                if not heading or len(heading.group(1)) != 1:
-                    self.refuse(number, "text before the first heading: the file starts with "
-                                "a title, as '# Changelog'")
-                title = number
-                continue
-            if FENCE.match(line):
-                self.refuse(number, "a fenced code block, which this reader does not take: "
-                            "use `code` in the text")
-            reference = LINK_REFERENCE.match(line)
-            if reference:
-                self.references.setdefault(label_key(reference.group(1)), line)
-                if sections and references_from is None:
-                    references_from = number
-                continue
-            if heading and len(heading.group(1)) == 2:
-                section = self._release_heading(number, heading.group(2) or "", sections, seen)
-                sections.append(section)
-                continue
-            if heading and len(heading.group(1)) == 1:
-                self.refuse(number, "a second title (the first is on line %d)" % title)
-            if not sections:
-                if heading:
-                    self.refuse(number, "a heading before the first release: the releases "
-                                "are '## [VERSION] - YYYY-MM-DD'")
-                continue  # the introduction, which nothing reads
-            sections[-1].body.append((number, line))
-        if title is None:
-            self.refuse(max(len(lines), 1), "no title and no releases: the file is empty")
-        return sections
-
-    def _release_heading(self, number, text, sections, seen):
+    def _release_heading(self, number):
+        text = RELEASE_HEADING.fullmatch(self.lines[number - 1]).group(1) or ""
         match = re.fullmatch(r"\[([^\]]*)\](.*)", text.strip())
         if not match:
             self.refuse(number, "a release's heading is '## [VERSION] - YYYY-MM-DD' "
@@ -181,9 +162,10 @@ class Changelog:
         if label.lower() == "unreleased":
             if rest:
                 self.refuse(number, "[Unreleased] has no date")
-            if sections:
+            if self.sections:
                 self.refuse(number, "[Unreleased] comes first, above every release")
-            return Release(None, None, number)
+            self.sections.append(Release(None, None, number))
+            return self.sections[-1]
         if not VERSION.fullmatch(label):
             self.refuse(number, "%r is not a version: MAJOR.MINOR.PATCH, as 1.2.0" % label)
         if not rest:
@@ -198,9 +180,10 @@ class Changelog:
             day = datetime.date.fromisoformat(date)
         except ValueError:
             self.refuse(number, "%r is not a date: YYYY-MM-DD" % date)
-        if label in seen:
-            self.refuse(number, "release %s again (the first is on line %d)" % (label, seen[label]))
-        seen[label] = number
+        if label in self.seen:
+            self.refuse(number, "release %s again (the first is on line %d)"
+                        % (label, self.seen[label]))
+        self.seen[label] = number
         if self.releases:
             newer = self.releases[-1]
             if version_key(label) > version_key(newer.version):
@@ -211,66 +194,89 @@ class Changelog:
                             % (label, date, newer.version, newer.date))
         release = Release(label, date, number)
         self.releases.append(release)
+        self.sections.append(release)
         return release
 
-    def _parse_body(self, release, strict):
-        """Paragraphs and list items, under the kinds of change."""
-        entries = release.entries
-        section = None
-        section_line = None
-        section_used = True
-        items = []  # the open items, outermost first: (content's indent, entry)
-        current = None  # the paragraph or item that a next line continues
-        blank = True
-        for number, line in release.body:
-            line = line.expandtabs(4)
-            if not line.strip():
-                blank = True
+    def _read_notes(self):
+        """The title, the introduction (which nothing reads), and under each
+        release its kinds of change, paragraphs and list items, as cmark
+        reads them. The link references are found by their lines: each
+        goes to cmark with a destination that names it, so a link shows
+        which one it uses."""
+        text = list(self.lines)
+        markers = {}  # a link reference's line number, by the destination it goes to cmark with
+        for number, line in enumerate(self.lines, 1):
+            reference = LINK_REFERENCE.match(line)
+            if reference:
+                marker = "%s%d" % (REFERENCE_MARKER, number)
+                text[number - 1] = reference.group(0) + " " + marker
+                markers[marker] = number
+        defined = sorted(markers.values())
+        blocks = list(cmark("\n".join(text) + "\n", self.path))
+
+        # What cmark took as no block at all must be link references, one a
+        # line (a title or an address on a line of its own would not be).
+        covered = set()
+        for block in blocks:
+            first, last = lines_of(block)
+            covered.update(range(first, last + 1))
+        for number, line in enumerate(self.lines, 1):
+            if number in defined and number in covered:
+                self.refuse(number, "a link reference takes a line of its own, with a blank "
+                            "line between it and the text below")
+            if line.strip() and number not in covered and number not in defined:
+                self.refuse(number, "a link reference takes one line: '[label]: address'")
+        first_release = next((lines_of(block)[0] for block in blocks
+                              if tag(block) == "heading" and block.get("level") == "2"), None)
+        references_from = next((n for n in defined
+                                if first_release is not None and n > first_release), None)
+        self.references = [(n, self.lines[n - 1]) for n in defined]
+
+        title = None
+        kinds = KindsOfChange(self)  # of the release the blocks are under, or above them all
+        for block in blocks:
+            line = lines_of(block)[0]
+            kind = tag(block)
+            if title is None:
+                if kind != "heading" or block.get("level") != "1":
+                    self.refuse(line, "text before the first heading: the file starts with "
+                                "a title, as '# Changelog'")
+                title = line
                 continue
-            heading = HEADING.fullmatch(line)
-            if heading:
-                name = heading.group(2) or ""
-                if len(heading.group(1)) != 3 or name not in KINDS + (BUILDERS,):
-                    self.refuse(number, "under a release only the kinds of change are headings: "
-                                "'### ' and one of " + ", ".join(KINDS + (BUILDERS,)))
-                if section == BUILDERS:
-                    self.refuse(number, "### %s comes last, after the kinds of change" % BUILDERS)
-                if strict and not section_used:
-                    self.refuse(section_line, "### %s has nothing under it" % section)
-                section, section_line, section_used = name, number, False
-                items, current, blank = [], None, True
-                continue
-            indent = len(line) - len(line.lstrip(" "))
-            bullet = BULLET.fullmatch(line)
-            text = line.strip()
-            if bullet and (items or indent < 4):
-                marker = len(bullet.group(1))
-                while items and marker < items[-1][0]:
-                    items.pop()
-                current = Entry("item", len(items), section, bullet.group(3), number)
-                items.append((marker + 1 + len(bullet.group(2)), current))
-                entries.append(current)
-            elif current is not None and not blank:
-                current.text += " " + text  # the paragraph goes on
-            elif items and indent >= items[0][0]:
-                # A later paragraph of an item, the innermost it is indented
-                # under: after the items in it, a paragraph of its own.
-                while indent < items[-1][0]:
-                    items.pop()
-                item = items[-1][1]
-                if entries[-1] is item:
-                    item.text += " " + text
-                else:
-                    current = Entry("more", item.level, section, text, number)
-                    entries.append(current)
+            if references_from is not None and line > references_from:
+                self.refuse(line, "after the link references (from line %d) only more of "
+                            "them belong: this is text or a heading" % references_from)
+            if kind not in ("heading", "paragraph", "list"):
+                unshown(self, block, line)
+            if kind == "heading" and block.get("level") in ("1", "2"):
+                if block.get("level") == "1":
+                    self.refuse(line, "a second title (the first is on line %d)" % title)
+                if lines_of(block)[1] != line or not RELEASE_HEADING.fullmatch(
+                        self.lines[line - 1]):
+                    self.refuse(line, "a release's heading is one line: "
+                                "'## [VERSION] - YYYY-MM-DD'")
+                kinds.close()
+                kinds = KindsOfChange(self, self._release_heading(line))
+            elif kinds.release is None:
+                if kind == "heading":
+                    self.refuse(line, "a heading before the first release: the releases "
+                                "are '## [VERSION] - YYYY-MM-DD'")
+            elif kind == "heading":
+                kinds.heading(block, line)
             else:
-                items = []
-                current = Entry("para", 0, section, text, number)
-                entries.append(current)
-            section_used = True
-            blank = False
-        if strict and not section_used:
-            self.refuse(section_line, "### %s has nothing under it" % section)
+                kinds.entries(block, line, markers)
+        if title is None:
+            self.refuse(1, "text before the first heading: the file starts with a title, "
+                        "as '# Changelog'")
+        kinds.close()
+
+        # Each section as written: its lines up to the next, or to the link
+        # references after the last, less any link reference among them.
+        ends = [section.line for section in self.sections[1:]]
+        ends.append(references_from or len(self.lines) + 1)
+        for section, end in zip(self.sections, ends):
+            section.body = [(n, self.lines[n - 1]) for n in range(section.line + 1, end)
+                            if n not in defined]
 
     def release(self, version):
         for release in self.releases:
@@ -279,143 +285,153 @@ class Changelog:
         return None
 
 
-# --- Inline Markdown ---------------------------------------------------------
+class KindsOfChange:
+    """One release's blocks under its headings '### Added' and so on."""
+
+    def __init__(self, changelog, release=None):
+        self.changelog = changelog
+        self.release = release
+        self.section = None
+        self.section_line = None
+        self.used = True
+
+    def close(self):
+        if not self.used:
+            self.changelog.refuse(self.section_line, "### %s has nothing under it" % self.section)
+
+    def heading(self, block, line):
+        name = "".join(block.itertext()).strip()
+        if block.get("level") != "3" or name not in KINDS + (BUILDERS,):
+            self.changelog.refuse(line, "under a release only the kinds of change are "
+                                  "headings: '### ' and one of " + ", ".join(KINDS + (BUILDERS,)))
+        if self.section == BUILDERS:
+            self.changelog.refuse(line, "### %s comes last, after the kinds of change" % BUILDERS)
+        self.close()
+        self.section, self.section_line, self.used = name, line, False
+
+    def entries(self, block, line, markers):
+        self.used = True
+        entries = self.release.entries
+        if tag(block) == "paragraph":
+            entries.append(Entry("para", 0, self.section, self.pieces(block, line, markers), line))
+            return
+        # A list: each item's first paragraph, its later ones, and the
+        # lists in it one level down.
+        def items(block, level):
+            if block.get("type") != "bullet":
+                self.changelog.refuse(lines_of(block)[0], "a numbered list, which the Debian "
+                                      "changelog shows only as bullets: use '- '")
+            for item in block:
+                where = lines_of(item)[0]
+                children = list(item)
+                if not children or tag(children[0]) != "paragraph":
+                    self.changelog.refuse(where, "an item with no words of its own")
+                entry = None
+                for child in children:
+                    at = lines_of(child, where)[0]
+                    if tag(child) == "list":
+                        items(child, level + 1)
+                    elif tag(child) != "paragraph":
+                        unshown(self.changelog, child, at)
+                    elif entry is not None and entries[-1] is entry:
+                        # A second paragraph right after the first reads as
+                        # more of it.
+                        entry.pieces += [("text", " ")] + self.pieces(child, at, markers)
+                    else:
+                        entry = Entry("item" if entry is None else "more", level, self.section,
+                                      self.pieces(child, at, markers), at)
+                        entries.append(entry)
+        items(block, 0)
+
+    def pieces(self, paragraph, line, markers):
+        """The paragraph's words: ("text", s) and ("code", s), each link as
+        its text; a link reference it uses is kept for the release notes."""
+        pieces = []
+
+        def walk(node, line):
+            for child in node:
+                kind = tag(child)
+                at = lines_of(child, line)[0]
+                if kind == "text":
+                    pieces.append(("text", child.text or ""))
+                elif kind == "softbreak":
+                    pieces.append(("text", " "))
+                elif kind == "code":
+                    pieces.append(("code", child.text or ""))
+                elif kind == "link":
+                    if child.get("destination") in markers:
+                        self.release.references.add(markers[child.get("destination")])
+                    walk(child, at)
+                else:
+                    unshown(self.changelog, child, at)
+        walk(paragraph, line)
+        # cmark cuts text at characters that might be markup: whole again,
+        # an address in it is one piece.
+        merged = []
+        for kind, piece in pieces:
+            if merged and kind == "text" and merged[-1][0] == "text":
+                merged[-1] = ("text", merged[-1][1] + piece)
+            else:
+                merged.append((kind, piece))
+        return merged
 
 
-def _closing_bracket(text, start):
-    """The index of the ] that closes the [ at start, or -1."""
-    depth = 0
-    i = start
-    while i < len(text):
-        c = text[i]
-        if c == "\\":
-            i += 2
-            continue
-        if c == "`":
-            run = _backtick_run(text, i)
-            end = _code_end(text, i + run, run)
-            i = end + run if end >= 0 else i + run
-            continue
-        if c == "[":
-            depth += 1
-        elif c == "]":
-            depth -= 1
-            if depth == 0:
-                return i
-        i += 1
-    return -1
+# What cmark reads and the Debian changelog or the software centres cannot
+# show, named as its writer knows it.
+UNSHOWN = {
+    "code_block": "a code block (fenced, or indented by four spaces)",
+    "html_block": "HTML",
+    "block_quote": "a quote ('> ')",
+    "thematic_break": "a rule ('---' and the like)",
+    "heading": "a heading in a list item",
+    "emph": "emphasis ('*' or '_' around words; '\\*' is a * as it is)",
+    "strong": "strong emphasis ('**' or '__' around words)",
+    "image": "an image",
+    "html_inline": "HTML (a tag such as <b>)",
+    "linebreak": "a hard line break (two spaces or a backslash at the end of a line)",
+}
 
 
-def _closing_paren(text, start):
-    depth = 0
-    i = start
-    while i < len(text):
-        c = text[i]
-        if c == "\\":
-            i += 2
-            continue
-        if c == "(":
-            depth += 1
-        elif c == ")":
-            depth -= 1
-            if depth == 0:
-                return i
-        i += 1
-    return -1
+def unshown(changelog, node, line):
+    changelog.refuse(line, UNSHOWN.get(tag(node), "<%s>" % tag(node)) + ", which the Debian "
+                     "changelog and the software centres cannot show: say it in words, or "
+                     "as `code`")
 
 
-def _backtick_run(text, i):
-    j = i
-    while j < len(text) and text[j] == "`":
-        j += 1
-    return j - i
+# --- cmark's tree ------------------------------------------------------------
 
 
-def _code_end(text, start, run):
-    """Where a code span opened by run backticks closes, or -1."""
-    i = start
-    while True:
-        i = text.find("`" * run, i)
-        if i < 0:
-            return -1
-        if _backtick_run(text, i) == run:
-            return i
-        i += _backtick_run(text, i)
+def cmark(text, path):
+    """The top-level blocks of cmark's tree of the text, with the lines
+    they come from (--sourcepos)."""
+    program = shutil.which("cmark")
+    if not program:
+        raise Missing("changelog: cmark, the CommonMark parser that reads the notes, is not "
+                      "installed: install it (Debian's package cmark; scripts/install-deps "
+                      "run does)")
+    done = subprocess.run([program, "--to", "xml", "--sourcepos"], input=text.encode("utf-8"),
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    if done.returncode != 0:
+        raise Missing("changelog: cmark failed on %s: %s"
+                      % (path, done.stderr.decode("utf-8", "replace").strip()))
+    return ElementTree.fromstring(done.stdout)
 
 
-def inline(text, references, used=None):
-    """The text's pieces: ("text", s) and ("code", s), its links as their
-    text. Labels of link references it uses are added to used."""
-    pieces = []
-    plain = []
-
-    def flush():
-        if plain:
-            pieces.append(("text", "".join(plain)))
-            del plain[:]
-
-    i = 0
-    while i < len(text):
-        c = text[i]
-        if c == "\\" and i + 1 < len(text) and text[i + 1] in PUNCTUATION:
-            plain.append(text[i + 1])
-            i += 2
-            continue
-        if c == "`":
-            run = _backtick_run(text, i)
-            end = _code_end(text, i + run, run)
-            if end < 0:
-                plain.append("`" * run)
-                i += run
-                continue
-            code = text[i + run:end]
-            if code.startswith(" ") and code.endswith(" ") and code.strip(" "):
-                code = code[1:-1]
-            flush()
-            pieces.append(("code", code))
-            i = end + run
-            continue
-        if c == "[":
-            close = _closing_bracket(text, i)
-            if close > 0:
-                label = text[i + 1:close]
-                after = close + 1
-                end = None
-                if text.startswith("(", after):
-                    paren = _closing_paren(text, after)
-                    if paren > 0:
-                        end = paren + 1
-                elif text.startswith("[", after):
-                    other = text.find("]", after)
-                    if other > 0:
-                        name = text[after + 1:other] or label
-                        if label_key(name) in references:
-                            end = other + 1
-                            if used is not None:
-                                used.add(label_key(name))
-                elif label_key(label) in references:
-                    end = after
-                    if used is not None:
-                        used.add(label_key(label))
-                if end is not None:
-                    flush()
-                    pieces.extend(inline(label, references, used))
-                    i = end
-                    continue
-        if c == "<":
-            link = AUTOLINK.match(text, i)
-            if link:
-                plain.append(link.group(1))
-                i = link.end()
-                continue
-        plain.append(c)
-        i += 1
-    flush()
-    return pieces
+def tag(node):
+    return node.tag.rpartition("}")[2]
 
 
-def plain_text(text, references):
-    words = "".join(piece for _, piece in inline(text, references))
+def lines_of(node, default=None):
+    """The first and last line a node comes from (a blank line that ends a
+    list counts as its last)."""
+    found = re.match(r"(\d+):\d+-(\d+):\d+", node.get("sourcepos") or "")
+    if not found:
+        return default, default
+    return int(found.group(1)), int(found.group(2))
+
+
+def plain_text(pieces):
+    words = "".join(piece for _, piece in pieces)
     return re.sub(r"[ \t]+", " ", words).strip()
 
 
@@ -423,9 +439,9 @@ def xml_escape(text):
     return text.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")
 
 
-def xml_text(text, references):
+def xml_text(pieces):
     out = []
-    for kind, piece in inline(text, references):
+    for kind, piece in pieces:
         # AppStream takes no address in a description, even in code, and
         # knows one by its scheme: without it, it is a name to read.
         piece = xml_escape(re.sub(r"(?i)\b(?:https?|ftp)://", "", piece))
@@ -444,13 +460,10 @@ def release_notes(changelog, release, shown_version, local):
         lines += ["A local build of uncommitted changes, not a release.", ""]
     lines.append("Released %s." % release.date)
     lines += [text for _, text in release.body]
-    used = set()
-    for entry in release.entries:
-        inline(entry.text, changelog.references, used)
-    if used:
+    if release.references:
         if lines[-1].strip():
             lines.append("")
-        lines += [line for key, line in changelog.references.items() if key in used]
+        lines += [line for number, line in changelog.references if number in release.references]
     return "\n".join(lines) + "\n"
 
 
@@ -495,10 +508,10 @@ def debian_changelog(changelog, maintainer, first_version):
             earlier = 0
         items = ""
         for entry in release.entries:
-            text = entry.text
+            pieces = entry.pieces
             if entry.section and entry.level == 0 and entry.kind != "more":
-                text = entry.section + ": " + text
-            items += debian_item(plain_text(text, changelog.references), entry.level,
+                pieces = [("text", entry.section + ": ")] + pieces
+            items += debian_item(plain_text(pieces), entry.level,
                                  entry.kind != "more")
         version = first_version if index == 0 else release.version
         entries.append("tessaloom (%s) unstable; urgency=medium\n\n%s\n -- %s  %s\n" % (
@@ -535,7 +548,7 @@ def metainfo_releases(changelog):
             elif not listed and in_list:
                 out.append("        </ul>")
                 in_list = False
-            text = xml_text(entry.text, changelog.references)
+            text = xml_text(entry.pieces)
             if listed:
                 out.append("          <li>%s</li>" % text)
             else:
@@ -570,7 +583,8 @@ def main(argv):
 
     try:
         version, version_line = read_version(args.cmakelists)
-        changelog = Changelog(args.changelog)
+        changelog = Changelog(args.changelog,
+                              notes=args.command in ("notes", "debian", "metainfo"))
         newest = changelog.releases[0] if changelog.releases else None
         if not changelog.release(version):
             raise Refused(shown(args.cmakelists), version_line,
@@ -585,7 +599,7 @@ def main(argv):
         if not release:
             print("changelog: %s has no release %s" % (changelog.path, asked), file=sys.stderr)
             return 1
-    except Refused as refused:
+    except (Refused, Missing) as refused:
         print(refused, file=sys.stderr)
         return 1
     except OSError as error:
