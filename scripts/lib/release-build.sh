@@ -32,6 +32,11 @@ if [ "${1:-}" = --local ]; then
 fi
 [ $# -eq 1 ] || { echo "usage: $0 [--local] OUT" >&2; exit 2; }
 dist=$(realpath -m "$1")
+# OUT is emptied first: only a folder this made before, or a new one.
+if [ -e "$dist" ] && [ ! -f "$dist/SHA256SUMS" ]; then
+  echo "$0: $dist is there and holds no earlier release build: give a new folder" >&2
+  exit 1
+fi
 cd "$(dirname "$0")/../.."
 . scripts/lib/cleanup.sh
 umask 022
