@@ -7,6 +7,7 @@
 #include <SDL_syswm.h>
 #include <dlfcn.h>
 #include <poll.h>
+#include <signal.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -77,6 +78,10 @@ void Watch() {
 }  // namespace
 
 void WatchDisplay() {
+  // A write to an X server that has gone must fail, so that Xlib reports
+  // the loss and ends the process with status 1; SIGPIPE would end it by a
+  // signal first (seen when the server is killed as the program writes).
+  signal(SIGPIPE, SIG_IGN);
   FindWaylandLink();
   if (getError != nullptr) watcher = new std::thread(Watch);
 }
