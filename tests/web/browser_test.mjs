@@ -687,7 +687,13 @@ async function checkUpgrade(launch, earlierRoot, currentRoot, { within, closed, 
       await alone();
     }
     const keys = await read(async () => (await caches.keys()).filter((k) => k.startsWith('tessaloom-')));
-    if (keys.join() !== only) throw new Error(`${label}: the caches are ${keys.join(', ')}, not ${only} alone`);
+    if (keys.join() !== only) {
+      // Why: the worker's note of what its last tidy kept, for which open
+      // pages (each with the cache that serves it, and whether it had a note).
+      const kept = await read(async (only, note) =>
+        (await caches.match(note, { cacheName: only }))?.text() ?? 'none', only, new URL('.tessaloom/kept', scope).href);
+      throw new Error(`${label}: the caches are ${keys.join(', ')}, not ${only} alone; the worker's last tidy kept: ${kept}`);
+    }
     await checkMoves(page, `${label}, the new release`);
     console.log(`${label}: from ${earlier} to ${current} at visit ${moved.n}` +
       `${found ? `, found at visit ${found}` : ''}; its cache the only one${at > moved.n ? ` by visit ${at}` : ''}; ` +
