@@ -8,7 +8,10 @@
 # signal ends it, and an INT or TERM trap alone lets the script carry on.)
 # First every process the script started and is still running is ended,
 # those in process groups of their own too (timeout makes one, which Ctrl-C
-# does not reach), so that nothing it started outlives it. A subshell,
+# does not reach), so that nothing it started outlives it: found by their
+# parents, and by the script's number, which each carries in its
+# environment (a signal to the whole group ends a plain shell at once, and
+# what it ran is then no longer below the script). A subshell,
 # $(...) included, runs none of this, so make temporaries in the script
 # itself.
 #
@@ -25,11 +28,17 @@ cleanup_commands=""
 on_exit() {
   cleanup_commands=$1
 }
-# The running processes below this script's, by their parents in /proc,
-# but for the one that lists them ($(...) here) and its own.
+TESSALOOM_OWNERS="${TESSALOOM_OWNERS:-} $$"
+export TESSALOOM_OWNERS
+# The running processes this script started: below it by their parents in
+# /proc, or carrying its number; but for the one that lists them ($(...)
+# here) and its own.
 descendants() {
-  grep -s -h -E '^P?Pid:' /proc/[0-9]*/status | awk -v top=$$ '
-    /^Pid:/ { pid = $2 } /^PPid:/ { parent[pid] = $2 }
+  {
+    grep -s -h -E '^P?Pid:' /proc/[0-9]*/status
+    grep -l -s -z -E "^TESSALOOM_OWNERS=(.* )?$$( .*)?\$" /proc/[0-9]*/environ | sed 's|^/proc/\([0-9]*\)/environ$|Owned: \1|'
+  } | awk -v top=$$ '
+    /^Pid:/ { pid = $2 } /^PPid:/ { parent[pid] = $2 } /^Owned:/ { owned[$2] = 1 }
     END {
       while ((getline line < "/proc/self/status") > 0) {
         split(line, field)
@@ -43,6 +52,7 @@ descendants() {
         for (pid in parent)
           if (!(pid in below) && pid != lister && (parent[pid] in below)) { below[pid] = 1; more = 1 }
       } while (more)
+      for (pid in owned) if (pid in parent && pid != lister && parent[pid] != lister) below[pid] = 1
       for (pid in below) if (pid != top) print pid
     }'
 }
