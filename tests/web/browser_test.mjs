@@ -558,6 +558,12 @@ async function checkUpgrade(launch, earlierRoot, currentRoot, { within, closed, 
       };
     });
     const session = firefox ? null : await page.createCDPSession();
+    // Each version of the worker by its status, as Chromium reports it.
+    const versions = new Map();
+    session?.on('ServiceWorker.workerVersionUpdated', (event) => {
+      for (const { versionId, status } of event.versions) versions.set(versionId, status);
+    });
+    const installing = () => [...versions.values()].some((status) => status === 'new' || status === 'installing');
     if (session) await session.send('ServiceWorker.enable');
     // Waits until the page runs and stays: no page that hands over and
     // starts again is still on its way.
@@ -634,6 +640,11 @@ async function checkUpgrade(launch, earlierRoot, currentRoot, { within, closed, 
     // page is left open, or (closed) the tab leaves it.
     const gap = async () => {
       if (closed) await page.goto('about:blank');
+      // A new worker still installing (the browser often finds it as the
+      // page is left) is let finish first, as the minute lets it: stopped,
+      // its install would fail, and the next one too, the browser's next
+      // look being as the page is left again.
+      for (let i = 0; i < 600 && installing(); ++i) await new Promise((r) => setTimeout(r, 100));
       if (session) await session.send('ServiceWorker.stopAllWorkers');
       else await new Promise((r) => setTimeout(r, 3000));  // past Firefox's idle time, as launched
     };
