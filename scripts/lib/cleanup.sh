@@ -11,7 +11,7 @@
 # does not reach), so that nothing it started outlives it: found by their
 # parents, and by the script's number, which each carries in its
 # environment (a signal to the whole group ends a plain shell at once, and
-# what it ran is then no longer below the script). A subshell,
+# what it ran is then below no process of the script). A subshell,
 # $(...) included, runs none of this, so make temporaries in the script
 # itself.
 #
@@ -30,14 +30,16 @@ on_exit() {
 }
 TESSALOOM_OWNERS="${TESSALOOM_OWNERS:-} $$"
 export TESSALOOM_OWNERS
-# The running processes this script started: below it by their parents in
-# /proc, or carrying its number; but for the one that lists them ($(...)
-# here) and its own.
+# The running processes this script started: those carrying its number,
+# and those below it or them by their parents in /proc; but for the one
+# that lists them ($(...) here) and its own, which are below that one and
+# carry no number (the commands here are given none).
 descendants() {
   {
-    grep -s -h -E '^P?Pid:' /proc/[0-9]*/status
-    grep -l -s -z -E "^TESSALOOM_OWNERS=(.* )?$$( .*)?\$" /proc/[0-9]*/environ | sed 's|^/proc/\([0-9]*\)/environ$|Owned: \1|'
-  } | awk -v top=$$ '
+    TESSALOOM_OWNERS='' grep -s -h -E '^P?Pid:' /proc/[0-9]*/status
+    TESSALOOM_OWNERS='' grep -l -s -z -E "^TESSALOOM_OWNERS=(.* )?$$( .*)?\$" /proc/[0-9]*/environ |
+      TESSALOOM_OWNERS='' sed 's|^/proc/\([0-9]*\)/environ$|Owned: \1|'
+  } | TESSALOOM_OWNERS='' awk -v top=$$ '
     /^Pid:/ { pid = $2 } /^PPid:/ { parent[pid] = $2 } /^Owned:/ { owned[$2] = 1 }
     END {
       while ((getline line < "/proc/self/status") > 0) {
@@ -47,12 +49,12 @@ descendants() {
       }
       lister = (up == top) ? self : up
       below[top] = 1
+      for (pid in owned) if (pid in parent && pid != lister) below[pid] = 1
       do {
         more = 0
         for (pid in parent)
           if (!(pid in below) && pid != lister && (parent[pid] in below)) { below[pid] = 1; more = 1 }
       } while (more)
-      for (pid in owned) if (pid in parent && pid != lister && parent[pid] != lister) below[pid] = 1
       for (pid in below) if (pid != top) print pid
     }'
 }
@@ -69,6 +71,7 @@ end_descendants() {
   while [ $tries -lt 600 ]; do
     alive=""
     for pid in $pids $(descendants); do
+      case "$alive " in *" $pid "*) continue ;; esac
       ! kill -0 "$pid" 2>/dev/null || alive="$alive $pid"
     done
     [ -n "$alive" ] || return 0

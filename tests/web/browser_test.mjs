@@ -640,11 +640,12 @@ async function checkUpgrade(launch, earlierRoot, currentRoot, { within, closed, 
     // page is left open, or (closed) the tab leaves it.
     const gap = async () => {
       if (closed) await page.goto('about:blank');
-      // A new worker still installing (the browser often finds it as the
-      // page is left) is let finish first, as the minute lets it: stopped,
-      // its install would fail, and the next one too, the browser's next
-      // look being as the page is left again.
-      for (let i = 0; i < 600 && installing(); ++i) await new Promise((r) => setTimeout(r, 100));
+      // A new worker still installing (often found as the page is left) is
+      // left to finish, as in the minute between visits: stopped, its
+      // install fails, and so does the next.
+      let i = 0;
+      for (; i < 600 && installing(); ++i) await new Promise((r) => setTimeout(r, 100));
+      if (i === 600) console.log(`${label}: a new worker still installing after a minute; the workers stopped`);
       if (session) await session.send('ServiceWorker.stopAllWorkers');
       else await new Promise((r) => setTimeout(r, 3000));  // past Firefox's idle time, as launched
     };
@@ -676,6 +677,9 @@ async function checkUpgrade(launch, earlierRoot, currentRoot, { within, closed, 
         const before = asked();
         await page.goto('about:blank');
         for (let i = 0; i < 300 && asked() === before; ++i) await new Promise((r) => setTimeout(r, 100));
+        // A new worker is made once its script has come and differs: a
+        // moment for Chromium to say so, before the gap looks.
+        for (let i = 0; session && i < 20 && !installing(); ++i) await new Promise((r) => setTimeout(r, 100));
       }
     }
     if (!moved) throw new Error(`${label}: ${last - 2} visits after the new release, still the earlier one ` +
